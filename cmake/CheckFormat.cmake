@@ -1,11 +1,7 @@
 # Fails when any C++ file of the project differs from what clang-format makes of it.
 find_program(CLANG_FORMAT clang-format REQUIRED)
-set(_folders platform communicate tests tools)
-set(_files "")
-foreach(folder IN LISTS _folders)
-  file(GLOB_RECURSE _found ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
-  list(APPEND _files ${_found})
-endforeach()
+file(GLOB_RECURSE _files ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+list(FILTER _files EXCLUDE REGEX "^${SOURCE_DIR}/(build[^/]*|\\.git)/")
 list(FILTER _files EXCLUDE REGEX "/corpus/")
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${_files} RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
