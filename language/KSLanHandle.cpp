@@ -1,0 +1,123 @@
+#include "KSLanHandle.h"
+
+#include "IniProfile.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kIndexSection = "LNAGUAGE";
+constexpr const char* kSettingSection = "Setting";
+constexpr const char* kTextSection = "String";
+constexpr const char* kNotFound = "Not Found";
+// Every text is read into a buffer of this many 16-bit characters, terminator included.
+constexpr size_t kTextBufferChars = 1000;
+
+std::string ReadIndexKey(const std::string& pattern, int n, const std::string& path) {
+    const std::string key = "LAN_" + std::to_string(n) + "_" + pattern;
+    return ProfileGetString(kIndexSection, key, "", kTextBufferChars, path);
+}
+
+// Turns each two-character sequence backslash, n into a line break.
+std::string ExpandLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Stored paths may come with either separator; new parts are joined with '/'.
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+} // namespace
+
+void CKSLanHandle::InitLanguage(const std::string& indexPath) {
+    ReleaseLanguage();
+    const int count = std::atoi(
+        ProfileGetString(kIndexSection, "COUNT", "0", kTextBufferChars, indexPath).c_str());
+    for (int n = 1; n <= count; ++n) {
+        auto entry = std::make_unique<tagLanguage>();
+        entry->name = ReadIndexKey("NAME", n, indexPath);
+        if (entry->name.empty())
+            continue;
+        entry->file = ReadIndexKey("FILE", n, indexPath);
+        if (entry->file.empty())
+            continue;
+        entry->index = ReadIndexKey("INDEX", n, indexPath);
+        if (entry->index.empty())
+            continue;
+        m_languages.push_back(std::move(entry));
+    }
+}
+
+void CKSLanHandle::SetSettingIniPathName(const std::string& settingsPath) {
+    m_settingsPath = settingsPath;
+}
+
+void CKSLanHandle::LoadLanguage(const std::string& settingsPath, const std::string& programFolder,
+                                const std::string& wantedCode) {
+    std::string code = wantedCode;
+    if (code.empty()) {
+        code = ProfileGetString(kSettingSection, "Language", "EN", kTextBufferChars, settingsPath);
+        m_softTitle =
+            ProfileGetString(kSettingSection, "SoftTitle", "", kTextBufferChars, settingsPath);
+        m_softVersion =
+            ProfileGetString(kSettingSection, "SoftVersion", "", kTextBufferChars, settingsPath);
+    }
+    if (m_languages.empty())
+        return;
+    m_current = m_languages.front().get();
+    for (const auto& entry : m_languages) {
+        if (entry->index == code) {
+            m_current = entry.get();
+            break;
+        }
+    }
+    ProfileWriteString(kSettingSection, "Language", m_current->index, settingsPath);
+    m_languageFilePath = JoinFolder(JoinFolder(programFolder, "Language"), m_current->file);
+}
+
+tagLanguage* CKSLanHandle::GetLanaugeByIndex(int position) const {
+    if (position < 0 || position >= LanguageCount())
+        return nullptr;
+    return m_languages[static_cast<size_t>(position)].get();
+}
+
+std::string CKSLanHandle::LoadIniString(const std::string& key) const {
+    return ExpandLineBreaks(ReadText(key, kNotFound));
+}
+
+void CKSLanHandle::SetDialogStrings(CLanDialog& dialog, int dialogNumber) const {
+    const std::string prefix = "IDD" + std::to_string(dialogNumber) + "_";
+    const std::string title = ReadText(prefix + "Title", "");
+    if (!title.empty())
+        dialog.SetCaption(title);
+    for (size_t i = 0; i < dialog.ChildCount(); ++i) {
+        const std::string text = ReadText(prefix + std::to_string(dialog.ChildId(i)), "");
+        if (!text.empty())
+            dialog.SetChildText(i, text);
+    }
+}
+
+void CKSLanHandle::ReleaseLanguage() {
+    m_current = nullptr;
+    m_languageFilePath.clear();
+    m_languages.clear();
+}
+
+std::string CKSLanHandle::ReadText(const std::string& key, const std::string& defaultValue) const {
+    if (m_current == nullptr)
+        return defaultValue;
+    return ProfileGetString(kTextSection, key, defaultValue, kTextBufferChars, m_languageFilePath);
+}

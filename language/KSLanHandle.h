@@ -1,0 +1,67 @@
+#pragma once
+
+#include "LanDialog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One language offered by the language index file.
+struct tagLanguage {
+    std::string name;  // display name, shown as a menu item
+    std::string file;  // file name of the language file inside the Language folder
+    std::string index; // language code used in the settings file, such as "EN"
+    int commandId = 0; // menu command identifier, assigned by the main frame
+};
+
+// The language text store: the list of languages, the chosen one and text look-ups by
+// key. It also remembers where the settings file is, for every reader of a setting.
+// Texts are UTF-8. Used from the user-interface thread only; it has no locks.
+class CKSLanHandle {
+public:
+    CKSLanHandle() = default;
+    CKSLanHandle(const CKSLanHandle&) = delete;
+    CKSLanHandle& operator=(const CKSLanHandle&) = delete;
+
+    // Reads the language list from the index file (section "LNAGUAGE"); an entry with an
+    // empty name, file or code is left out. Clears the current language.
+    void InitLanguage(const std::string& indexPath);
+
+    void SetSettingIniPathName(const std::string& settingsPath);
+    const std::string& GetSettingIniPathName() const { return m_settingsPath; }
+
+    // Selects the language with the wanted code, or the code of the settings file when
+    // wantedCode is empty (then also reading the software title and version). An unknown
+    // code selects the first language; the chosen code is written back to the settings.
+    void LoadLanguage(const std::string& settingsPath, const std::string& programFolder,
+                      const std::string& wantedCode);
+
+    tagLanguage* CurrentLanguage() const { return m_current; }
+    int LanguageCount() const { return static_cast<int>(m_languages.size()); }
+    // The entry at a zero-based position, or null outside 0 .. LanguageCount() - 1.
+    tagLanguage* GetLanaugeByIndex(int position) const;
+
+    // The text of a key of the current language file with every backslash-n pair turned
+    // into a line break; "Not Found" when the key is missing.
+    std::string LoadIniString(const std::string& key) const;
+
+    // Captions a dialog and its direct children from the keys "IDD<number>_Title" and
+    // "IDD<number>_<control id>"; a missing or empty text keeps the dialog's own caption.
+    void SetDialogStrings(CLanDialog& dialog, int dialogNumber) const;
+
+    const std::string& GetSoftTitle() const { return m_softTitle; }
+    const std::string& GetSoftVersion() const { return m_softVersion; }
+
+    // Frees every entry; no language is current until InitLanguage and LoadLanguage run.
+    void ReleaseLanguage();
+
+private:
+    std::string ReadText(const std::string& key, const std::string& defaultValue) const;
+
+    std::vector<std::unique_ptr<tagLanguage>> m_languages;
+    tagLanguage* m_current = nullptr;
+    std::string m_languageFilePath;
+    std::string m_softTitle;
+    std::string m_softVersion;
+    std::string m_settingsPath;
+};
