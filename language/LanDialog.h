@@ -14,5 +14,7 @@ public:
     virtual size_t ChildCount() const = 0;
     // Control identifier of the child at position (0 <= position < ChildCount()).
     virtual int ChildId(size_t position) const = 0;
+    // Captions a child: the own text of a button, check box or group box, or the text of
+    // the label that names an input field (an input's content is never replaced).
     virtual void SetChildText(size_t position, const std::string& text) = 0;
 };
