@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ConverterFile.h"
+#include "FileBaseDefine.h"
+#include "ProjectFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The open project as the program uses it: the project file, its folder, and one
+// CConverterFile per drive in project order. Called from the user-interface thread
+// and the machine objects' handlers, never from two threads at once.
+class CProjectAllFile : public CProjectFile {
+public:
+    CProjectAllFile() = default;
+    ~CProjectAllFile() override;
+
+    // Creates the project (see CProjectFile) and deletes any folder left under it with
+    // the record's key; the drive itself is added by AddConverter.
+    enErrorMessage CreateProject(const std::string& folder, const std::string& name,
+                                 const tagConverterInfo* record) override;
+    // Opens the project and every drive's files, emptying the day files of the days
+    // that passed while the project was closed. The first failure closes everything.
+    enErrorMessage OpenProject(const std::string& path) override;
+    void CloseProject() override;
+
+    // 5 null record or a key that is not a plain folder name, 10 key already listed,
+    // no project open or not saved; otherwise the error of opening the drive's files
+    // (the table entry then stays).
+    enErrorMessage AddConverter(const tagConverterInfo* record);
+    // 8 unknown key, 9 the only drive; otherwise removes the drive and its folder.
+    enErrorMessage DelConverter(const std::string& key);
+    CConverterFile* FindConverterFile(const std::string& key) const;
+    bool ModifyInfo(const tagConverterInfo* record) { return ModifyConverterInfo(record); }
+    bool setMaxNum(const std::string& text) { return setMaxNameNum(text); }
+    tagProjectSaveInfo GetInfo() const { return CProjectFile::GetInfo(); }
+    const std::string& GetProjectFolder() const { return m_strProjectFolder; }
+
+    // Copies the project file to <folder>/<name>.ipj and every drive's files into
+    // <folder>/<key>; true when the project file was copied.
+    bool SaveAs(const std::string& folder, const std::string& name);
+
+    // Empties the state, fault and log files of every day from the close day up to,
+    // not including, today (both in the close-date encoding); nothing when the close
+    // date is 0 or not earlier than today.
+    static void ClearNotUsedFile(CConverterFile* converter, int32_t closeDate, int32_t today);
+
+private:
+    void DelAllConverterFile(const std::string& key);
+
+    std::string m_strProjectFolder;
+    std::vector<std::unique_ptr<CConverterFile>> m_converterFiles;
+};
+
+// The project storage object the main frame creates; null while there is none.
+extern CProjectAllFile* g_pProjectFile;

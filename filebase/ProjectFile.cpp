@@ -1,0 +1,168 @@
+#include "ProjectFile.h"
+
+#include "LocalClock.h"
+#include "Logger.h"
+#include "ProjectText.h"
+#include "StoragePath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kProjectExtension = ".ipj";
+
+int32_t TodayAsCloseDate() {
+    const tagLocalTime now = CLocalClock::Now();
+    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+} // namespace
+
+enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std::string& name,
+                                           const tagConverterInfo* /*record*/) {
+    if (folder.empty() || !IsPlainName(name))
+        return FILE_BAD_ARGUMENT;
+    CProjectFile::CloseProject();
+    const std::string projectFolder = JoinPath(folder, name);
+    if (!CreateFolder(projectFolder))
+        return FILE_CREATE_FAILED;
+    const std::string path = JoinPath(projectFolder, name + kProjectExtension);
+    const enErrorMessage opened = OpenBaseFile(path);
+    if (opened != FILE_SUCCESS)
+        return opened;
+    m_info.strProjectName = name;
+    m_strFileName = FileNameOf(path);
+    m_strFilePath = path;
+    if (ClearBaseFile() != FILE_SUCCESS || !Save()) {
+        CloseBaseFile();
+        ResetProject();
+        return PROJECT_CREATE_FAILED;
+    }
+    return FILE_SUCCESS;
+}
+
+enErrorMessage CProjectFile::OpenProject(const std::string& path) {
+    CProjectFile::CloseProject();
+    const enErrorMessage opened = OpenBaseFile(path);
+    if (opened != FILE_SUCCESS)
+        return opened;
+    if (!ReadProjectText()) {
+        ZLOG_WARN(path << " holds no readable project");
+        CloseBaseFile();
+        ResetProject();
+        return FILE_NOT_STORAGE;
+    }
+    m_strFileName = FileNameOf(path);
+    m_strFilePath = path;
+    return FILE_SUCCESS;
+}
+
+bool CProjectFile::ReadProjectText() {
+    const int32_t length = std::min<int32_t>(GetFileLength(), kMaxProjectText);
+    std::string text(static_cast<size_t>(length), '\0');
+    if (length > 0 && ReadBaseFile(text.data(), 0, length) != FILE_SUCCESS)
+        return false;
+    std::vector<tagConverterInfo> converters;
+    if (!ParseProjectText(text, m_info, converters))
+        return false;
+    for (auto& converter : converters)
+        m_converters.push_back(std::make_unique<tagConverterInfo>(std::move(converter)));
+    RefreshTable();
+    return true;
+}
+
+bool CProjectFile::Save() {
+    if (!IsOpen())
+        return false;
+    std::string text;
+    if (!FormatProjectText(m_info, text)) {
+        ZLOG_WARN("the project text of " << m_strFilePath << " cannot be stored");
+        return false;
+    }
+    // The text overlays the old data without shortening it; the whole file is replaced
+    // at once, so a crash leaves either the old or the new project.
+    std::string data(static_cast<size_t>(std::max<int32_t>(GetFileLength(), 0)), '\0');
+    if (!data.empty() && ReadBaseFile(data.data(), 0, GetFileLength()) != FILE_SUCCESS)
+        return false;
+    if (data.size() < text.size())
+        data.resize(text.size());
+    std::memcpy(data.data(), text.data(), text.size());
+    return RewriteBaseFile(data.data(), static_cast<int32_t>(data.size())) == FILE_SUCCESS;
+}
+
+void CProjectFile::CloseProject() {
+    if (IsOpen()) {
+        m_info.nCloseDate = TodayAsCloseDate();
+        Save();
+    }
+    CloseBaseFile();
+    ResetProject();
+}
+
+void CProjectFile::ResetProject() {
+    m_converters.clear();
+    m_info = tagProjectSaveInfo{};
+    m_strFileName.clear();
+    m_strFilePath.clear();
+}
+
+bool CProjectFile::SaveAs(const std::string& path) {
+    return CFileBase::SaveAs(path) == FILE_SUCCESS;
+}
+
+bool CProjectFile::setMaxNameNum(const std::string& text) {
+    if (!IsOpen())
+        return false;
+    m_info.strMaxNameNum = text;
+    return Save();
+}
+
+bool CProjectFile::AddConverter(const tagConverterInfo* record) {
+    if (!IsOpen() || record == nullptr ||
+        m_converters.size() >= static_cast<size_t>(kMaxConverterCount))
+        return false;
+    m_converters.push_back(std::make_unique<tagConverterInfo>(*record));
+    RefreshTable();
+    if (Save())
+        return true;
+    m_converters.pop_back();
+    RefreshTable();
+    return false;
+}
+
+bool CProjectFile::DelConverter(const std::string& key) {
+    std::erase_if(m_converters, [&key](const auto& c) { return c->strKey == key; });
+    RefreshTable();
+    return true;
+}
+
+bool CProjectFile::ModifyConverterInfo(const tagConverterInfo* record) {
+    tagConverterInfo* entry = record ? FindConverterInfo(record->strKey) : nullptr;
+    if (entry == nullptr)
+        return false;
+    const tagConverterInfo before = *entry;
+    *entry = *record;
+    if (Save())
+        return true;
+    *entry = before;
+    return false;
+}
+
+tagConverterInfo* CProjectFile::FindConverterInfo(const std::string& key) const {
+    const auto found = std::find_if(m_converters.begin(), m_converters.end(),
+                                    [&key](const auto& c) { return c->strKey == key; });
+    return found == m_converters.end() ? nullptr : found->get();
+}
+
+void CProjectFile::RefreshTable() {
+    m_info.pConverterInfo.fill(nullptr);
+    for (size_t i = 0; i < m_converters.size(); ++i)
+        m_info.pConverterInfo[i] = m_converters[i].get();
+    m_info.nConverterNum = static_cast<int32_t>(m_converters.size());
+}
