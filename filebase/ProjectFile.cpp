@@ -49,6 +49,9 @@ enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std:
 
 enErrorMessage CProjectFile::OpenProject(const std::string& path) {
     CProjectFile::CloseProject();
+    // Opening must not leave an empty container where no project was.
+    if (!path.empty() && !PathExists(path))
+        return FILE_OPEN_FAILED;
     const enErrorMessage opened = OpenBaseFile(path);
     if (opened != FILE_SUCCESS)
         return opened;

@@ -17,8 +17,8 @@ public:
     // The record is not used here.
     virtual enErrorMessage CreateProject(const std::string& folder, const std::string& name,
                                          const tagConverterInfo* record);
-    // Opens and reads a project file; 3 when its text cannot be read (nothing is then
-    // open, and nothing is written back).
+    // Opens and reads a project file; 2 when there is no file at the path, 3 when its
+    // text cannot be read (nothing is then open, and nothing is written back).
     virtual enErrorMessage OpenProject(const std::string& path);
     // Writes the text over the start of the data (older bytes past the new text stay);
     // false when not open, when the text would exceed 4096 bytes, or on a write error.

@@ -1,0 +1,259 @@
+#include "ManualClock.h"
+#include "ProjectAllFile.h"
+#include "ProjectText.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+tagConverterInfo Drive(const std::string& key, const std::string& model = "VX7100") {
+    tagConverterInfo c;
+    c.strMachineType = model;
+    c.strSecondName = "second";
+    c.strKey = key;
+    c.nLinkType = 1;
+    c.nEthernetAddress = 2;
+    c.nEthernetPort1 = 3;
+    c.nEthernetPort2 = 4;
+    c.nSerialPort = 5;
+    c.nSerialAddress = 6;
+    c.nBaudRate = 7;
+    c.nDataBits = 8;
+    c.cParity = 'E';
+    c.nStopBits = 10;
+    return c;
+}
+
+std::string Record(const std::string& key) {
+    return "/^/VX7100/^/second/^/" + key + "/^/1/^/2/^/3/^/4/^/5/^/6/^/7/^/8/^/10/^/E/^//&/";
+}
+
+// The data of a container file as text.
+std::string DataOf(const std::string& path) {
+    std::string raw = ReadRaw(path);
+    std::string data = raw.substr(16, raw.size() - 32);
+    for (char& c : data)
+        c = static_cast<char>(~static_cast<unsigned char>(c));
+    return data;
+}
+
+constexpr int32_t kDec12 = 126 * 65536 + 12 * 256 + 12; // 12 December 2026
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    ProjectFileTest() { CLocalClock::SetSource(&m_clock); }
+    ~ProjectFileTest() override { CLocalClock::SetSource(nullptr); }
+
+    std::string ProjectPath() const { return m_dir / "P/P.ipj"; }
+
+    CManualClock m_clock{tagLocalTime{2026, 12, 12, 10, 0, 0, 0, 6}};
+    CTempFolder m_dir;
+    CProjectAllFile m_project;
+};
+
+TEST_F(ProjectFileTest, ProjectTextIsWrittenByteExact) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    EXPECT_EQ(DataOf(ProjectPath()), "/*/P/*/1/*/0/*/0/*//&//*/");
+    EXPECT_EQ(m_project.GetProjectFolder(), m_dir / "P");
+
+    const tagConverterInfo drive = Drive("D1");
+    ASSERT_EQ(m_project.AddConverter(&drive), FILE_SUCCESS);
+    EXPECT_EQ(DataOf(ProjectPath()), "/*/P/*/1/*/0/*/1/*//&/" + Record("D1") + "/*/");
+    m_project.CloseProject();
+    EXPECT_EQ(DataOf(ProjectPath()),
+              "/*/P/*/1/*/" + std::to_string(kDec12) + "/*/1/*//&/" + Record("D1") + "/*/");
+    EXPECT_EQ(m_project.GetInfo().nConverterNum, 0);
+    EXPECT_EQ(m_project.GetInfo().strMaxNameNum, "1");
+
+    ASSERT_EQ(m_project.OpenProject(ProjectPath()), FILE_SUCCESS);
+    const tagProjectSaveInfo info = m_project.GetInfo();
+    EXPECT_EQ(info.nCloseDate, kDec12);
+    ASSERT_EQ(info.nConverterNum, 1);
+    const tagConverterInfo& read = *info.pConverterInfo[0];
+    EXPECT_EQ(read.strSecondName, "second");
+    EXPECT_EQ(read.nSerialAddress, 6);
+    EXPECT_EQ(read.nStopBits, 10);
+    EXPECT_EQ(read.cParity, 'E');
+    EXPECT_NE(m_project.FindConverterFile("D1"), nullptr);
+}
+
+TEST(ProjectTextTest, ReadingSkipsIncompleteRecordsAndNeedsOne) {
+    struct Case {
+        std::string text;
+        int drives; // -1: refused
+    };
+    const Case cases[] = {
+        {"/*/P/*/1/*/0/*/2/*//&/" + Record("A") + "/^/VX7100/^/x/^/B/^/1/^//&//*/", 1},
+        {"/*/P/*/1/*/0/*/9/*//&/" + Record("A") + Record("B") + "/*/old tail/&/", 2},
+        {"/*/P/*/1/*/0/*/1/*//&//^/VX7100/^/x/^/B/^/1/^//&//*/", -1},
+        {"/*/P/*/1/*/0/*/0/*//&//*/", -1},
+        {"P/*/1/*/0/*/1/*//&/" + Record("A") + "/*/", -1},
+        {"/*/P/*/1/*/0/*/1/*//&/" + Record("A"), -1}, // no closing mark
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        tagProjectSaveInfo header;
+        std::vector<tagConverterInfo> drives;
+        const bool parsed = ParseProjectText(c.text, header, drives);
+        EXPECT_EQ(parsed ? static_cast<int>(drives.size()) : -1, c.drives) << c.text;
+    }
+}
+
+TEST(ProjectTextTest, NumbersReadLikeDecimalAndSeparatorsCannotBeStored) {
+    tagProjectSaveInfo header;
+    std::vector<tagConverterInfo> drives;
+    ASSERT_TRUE(ParseProjectText("/*/P/*/7/*/ 42x/*/1/*//&//^/M/^//^/K/^/-3/^/99999999999/^/"
+                                 "/^/4/^/5/^/6/^/7/^/8/^/9/^//^//&//*/",
+                                 header, drives));
+    EXPECT_EQ(header.strMaxNameNum, "7");
+    EXPECT_EQ(header.nCloseDate, 42);
+    EXPECT_EQ(drives[0].nLinkType, -3);
+    EXPECT_EQ(drives[0].nEthernetAddress, INT32_MAX);
+    EXPECT_EQ(drives[0].nEthernetPort1, 0);
+    EXPECT_EQ(drives[0].cParity, '\0');
+
+    tagConverterInfo drive = Drive("a/^/b");
+    header.nConverterNum = 1;
+    header.pConverterInfo[0] = &drive;
+    std::string text = "unchanged";
+    EXPECT_FALSE(FormatProjectText(header, text));
+    EXPECT_EQ(text, "unchanged");
+}
+
+TEST_F(ProjectFileTest, ShrunkTextLeavesOldBytesThatReadingIgnores) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo d1 = Drive("D1");
+    const tagConverterInfo d2 = Drive("D2");
+    ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
+    ASSERT_EQ(m_project.AddConverter(&d2), FILE_SUCCESS);
+    const std::string longText = DataOf(ProjectPath());
+    ASSERT_EQ(m_project.DelConverter("D1"), FILE_SUCCESS);
+    EXPECT_EQ(DataOf(ProjectPath()), longText); // deleting does not save
+    ASSERT_TRUE(m_project.setMaxNum("3"));
+    const std::string shortText = "/*/P/*/3/*/0/*/1/*//&/" + Record("D2") + "/*/";
+    EXPECT_EQ(DataOf(ProjectPath()), shortText + longText.substr(shortText.size()));
+
+    ASSERT_EQ(m_project.OpenProject(ProjectPath()), FILE_SUCCESS);
+    const tagProjectSaveInfo info = m_project.GetInfo();
+    ASSERT_EQ(info.nConverterNum, 1);
+    EXPECT_EQ(info.pConverterInfo[0]->strKey, "D2");
+    EXPECT_EQ(info.strMaxNameNum, "3");
+}
+
+TEST_F(ProjectFileTest, TextOver4096BytesIsRefusedAndNothingWritten) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo d1 = Drive("D1", std::string(3000, 'm'));
+    ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
+    const std::string before = ReadRaw(ProjectPath());
+    const tagConverterInfo d2 = Drive("D2", std::string(1200, 'm'));
+    EXPECT_EQ(m_project.AddConverter(&d2), CONVERTER_REFUSED);
+    EXPECT_EQ(m_project.GetInfo().nConverterNum, 1);
+    EXPECT_EQ(ReadRaw(ProjectPath()), before);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "P/D2"));
+
+    tagConverterInfo grown = d1;
+    grown.strMachineType = std::string(4100, 'm');
+    EXPECT_FALSE(m_project.ModifyInfo(&grown));
+    EXPECT_EQ(m_project.GetInfo().pConverterInfo[0]->strMachineType, d1.strMachineType);
+    EXPECT_FALSE(m_project.setMaxNum(std::string(1100, '9')));
+    EXPECT_EQ(ReadRaw(ProjectPath()), before);
+}
+
+TEST_F(ProjectFileTest, UnreadableProjectIsNeverRewritten) {
+    std::filesystem::create_directory(m_dir / "P");
+    const std::string broken = Container("/*/P/*/1/*/0/*/1/*//&//^/VX7100/^//&//*/");
+    WriteRaw(ProjectPath(), broken);
+    EXPECT_EQ(m_project.OpenProject(ProjectPath()), FILE_NOT_STORAGE);
+    EXPECT_FALSE(m_project.IsOpen());
+    m_project.CloseProject();
+    EXPECT_EQ(ReadRaw(ProjectPath()), broken);
+    EXPECT_FALSE(m_project.setMaxNum("2"));
+    EXPECT_EQ(ReadRaw(ProjectPath()), broken);
+}
+
+TEST_F(ProjectFileTest, DriveTableOperationsReportTheirRefusals) {
+    const tagConverterInfo d1 = Drive("D1");
+    EXPECT_EQ(m_project.AddConverter(&d1), CONVERTER_REFUSED); // no project
+    EXPECT_EQ(m_project.AddConverter(nullptr), FILE_BAD_ARGUMENT);
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
+    EXPECT_EQ(m_project.AddConverter(&d1), CONVERTER_REFUSED);
+    EXPECT_EQ(m_project.DelConverter("D1"), CONVERTER_ONLY_ONE);
+    EXPECT_EQ(m_project.DelConverter("d1"), CONVERTER_NOT_FOUND);
+    for (const char* key : {"", ".", "..", "a/b", "..\\x"}) {
+        const tagConverterInfo bad = Drive(key);
+        EXPECT_EQ(m_project.AddConverter(&bad), FILE_BAD_ARGUMENT) << key;
+    }
+    EXPECT_EQ(m_project.GetInfo().nConverterNum, 1);
+
+    const tagConverterInfo d2 = Drive("D2");
+    ASSERT_EQ(m_project.AddConverter(&d2), FILE_SUCCESS);
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "P/D2/config.db"));
+    ASSERT_EQ(m_project.DelConverter("D2"), FILE_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "P/D2"));
+    EXPECT_EQ(m_project.FindConverterFile("D2"), nullptr);
+    EXPECT_NE(m_project.FindConverterFile("D1"), nullptr);
+
+    tagConverterInfo changed = d1;
+    changed.nBaudRate = 19200;
+    ASSERT_TRUE(m_project.ModifyInfo(&changed));
+    EXPECT_EQ(m_project.GetInfo().pConverterInfo[0]->nBaudRate, 19200);
+    changed.strKey = "none";
+    EXPECT_FALSE(m_project.ModifyInfo(&changed));
+}
+
+TEST_F(ProjectFileTest, CreateRemovesLeftoverDriveFolderAndRefusesBadNames) {
+    std::filesystem::create_directories(m_dir / "P/D1/5");
+    WriteRaw(m_dir / "P/D1/5/fault_1.db", Container("old"));
+    const tagConverterInfo d1 = Drive("D1");
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", &d1), FILE_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "P/D1"));
+    EXPECT_TRUE(m_project.IsOpen());
+
+    EXPECT_EQ(m_project.CreateProject("", "P", nullptr), FILE_BAD_ARGUMENT);
+    for (const char* name : {"", "..", "a/b"})
+        EXPECT_EQ(m_project.CreateProject(m_dir.Path(), name, nullptr), FILE_BAD_ARGUMENT);
+    WriteRaw(m_dir / "file", "x");
+    EXPECT_EQ(m_project.CreateProject(m_dir / "file", "P", nullptr), FILE_CREATE_FAILED);
+}
+
+TEST_F(ProjectFileTest, OpenFailuresLeaveNoProjectOpen) {
+    EXPECT_EQ(m_project.OpenProject("P.ipj"), FILE_NOT_STORAGE);
+    EXPECT_FALSE(std::filesystem::exists("P.ipj"));
+    // Opening a project that is not there creates nothing.
+    EXPECT_EQ(m_project.OpenProject(m_dir / "none.ipj"), FILE_OPEN_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "none.ipj"));
+
+    // A stored key that would leave the project folder is refused before any folder
+    // is made for it.
+    std::filesystem::create_directory(m_dir / "P");
+    WriteRaw(ProjectPath(), Container("/*/P/*/1/*/0/*/1/*//&/" + Record("..") + "/*/"));
+    EXPECT_EQ(m_project.OpenProject(ProjectPath()), FILE_BAD_ARGUMENT);
+    EXPECT_FALSE(m_project.IsOpen());
+    EXPECT_EQ(m_project.GetProjectFolder(), "");
+}
+
+TEST_F(ProjectFileTest, SaveAsCopiesProjectAndDriveFiles) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo d1 = Drive("D1");
+    ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
+    tagValueInfo fault;
+    fault.nValueNum = 1;
+    fault.nValue[0] = 77;
+    ASSERT_TRUE(m_project.FindConverterFile("D1")->AddFault(fault));
+
+    ASSERT_TRUE(m_project.SaveAs(m_dir / "Q.ipj", "Q"));
+    EXPECT_EQ(ReadRaw(m_dir / "Q/Q.ipj"), ReadRaw(ProjectPath()));
+    EXPECT_EQ(ReadRaw(m_dir / "Q/D1/12/fault_12.db"), ReadRaw(m_dir / "P/D1/12/fault_12.db"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Q/D1/config.db"));
+
+    CProjectAllFile copy;
+    ASSERT_EQ(copy.OpenProject(m_dir / "Q/Q.ipj"), FILE_SUCCESS);
+    EXPECT_EQ(copy.FindConverterFile("D1")->GetFaultCount(), 1);
+}
+
+} // namespace
