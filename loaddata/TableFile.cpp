@@ -90,7 +90,11 @@ enTableCheck CTableFile::Read(std::span<char> bytes, std::string_view fileName,
                 return enTableCheck::EndsEarly;
             }
             _Encry(*cell);
-            grid._setString(TruncateUtf16Units(View(*cell), kMaxCellUnits), col, row);
+            // A stored 0xFF turns into a zero byte, which ends the text as it would in
+            // a zero-terminated cell.
+            const std::string_view text = View(*cell);
+            grid._setString(TruncateUtf16Units(text.substr(0, text.find('\0')), kMaxCellUnits), col,
+                            row);
         }
     }
     return enTableCheck::Loaded;

@@ -136,6 +136,13 @@ TEST(TableFileTest, CellsAreCutAt511WideCharactersWithoutSplittingOne) {
     EXPECT_EQ(*grid.getString(1, 0), std::string(511, 'b'));
 }
 
+TEST(TableFileTest, ZeroByteInsideACellEndsItsText) {
+    CStdStringArray grid;
+    EXPECT_EQ(ReadAs(Fields({"T", "1", "1", Scrambled(std::string("ab\0cd", 5))}), "T.db", grid),
+              enTableCheck::Loaded);
+    EXPECT_EQ(*grid.getString(0, 0), "ab");
+}
+
 TEST(TableFileTest, ExtraFieldsAfterTheLastRowAreIgnored) {
     CStdStringArray grid;
     EXPECT_EQ(ReadAs(Fields({"T", "1", "1", Scrambled("a"), Scrambled("extra")}), "T.db", grid),
