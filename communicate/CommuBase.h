@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CommuDefine.h"
+#include "EventFd.h"
+#include "PlatformThread.h"
+#include "ThreadHandle.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// State change of a transport: (owner, link type, new state).
+using PFN_STATE_CALLBACK = void (*)(void* pOwner, enCommuType enType, enCommuState enState);
+// Bytes received: (owner, link type, bytes, sender IPv4 address in host order or
+// kSenderSerial, length).
+using PFN_RECV_CALLBACK = void (*)(void* pOwner, enCommuType enType, const uint8_t* pData,
+                                   uint32_t nSender, int nLength);
+
+inline constexpr uint32_t kSenderSerial = 0xFFFFFFFF;
+
+// The common part of the transports: a one-frame hand-over slot from the manager to
+// the send thread, a receive buffer, the send and receive threads, the link state and
+// the callbacks into the owning manager.
+//
+// Locks: m_lock (recursive) guards the buffers, state changes, each write to the wire
+// and each delivery, so the manager's answer handlers run inside it (order: transport,
+// then manager). The hand-over slot has a lock of its own that is never held while
+// another is taken, so a manager may hand a frame over while it holds its own lock.
+class CCommuBase {
+public:
+    static constexpr int kDefaultSendBufSize = 256;
+    static constexpr int kDefaultRecvBufSize = 1024;
+
+    CCommuBase(enCommuType enType, void* pOwner, PFN_STATE_CALLBACK pfnState,
+               PFN_RECV_CALLBACK pfnRecv);
+    virtual ~CCommuBase();
+    CCommuBase(const CCommuBase&) = delete;
+    CCommuBase& operator=(const CCommuBase&) = delete;
+
+    // Hands a frame to the send thread. Dropped (false) when the link is not connected
+    // or the frame does not fit; otherwise waits until the slot is free.
+    bool SendData(const char* pData, int nLength);
+
+    void SetBufSize_SendNormal(int nSize);
+    void SetBufSize_RecvNormal(int nSize);
+
+    bool CreateThread_Base();
+    void ExitThread_Base();
+
+    void SetCurCommuState(enCommuState enState);
+    enCommuState GetCommuState() const { return m_state.load(); }
+    enCommuType GetCommuType() const { return m_type; }
+    bool IsConnected() const { return m_state.load() == COMMU_STATE_CONNECTED; }
+
+    // Waits for a thread while the pump hook keeps a user-interface thread responsive.
+    static void WaitForThreadFinish(CThreadHandle& thread);
+
+protected:
+    virtual void ThreadProc_SendNormal() = 0;
+    virtual void ThreadProc_ReceiveNormal() = 0;
+
+    bool StopRequested() const { return m_stop.load(); }
+    // Readable once stop is asked for; send and receive threads poll it beside the wire.
+    int StopFd() const { return m_stopEvent.Fd(); }
+
+    // For the send thread: waits until a frame is pending on a connected link (true) or
+    // stop is asked for (false).
+    bool WaitForPendingFrame();
+    // The pending frame; only valid between WaitForPendingFrame and ReleaseSendSlot,
+    // read while m_lock is held.
+    const uint8_t* PendingData() const { return m_sendBuf.data(); }
+    int PendingLength() const;
+    // Frees the slot for the next SendData.
+    void ReleaseSendSlot();
+
+    // For the receive threads: waits until the link is connected (true) or stop (false).
+    bool WaitConnected();
+
+    // Delivers bytes through the receive callback under m_lock.
+    void Deliver(const uint8_t* pData, uint32_t nSender, int nLength);
+
+    // The receive buffer (resized under m_lock).
+    std::vector<uint8_t>& RecvBuffer() { return m_recvBuf; }
+
+    mutable CRecursiveLock m_lock;
+
+private:
+    void NotifySlot();
+
+    const enCommuType m_type;
+    void* const m_pOwner;
+    const PFN_STATE_CALLBACK m_pfnState;
+    const PFN_RECV_CALLBACK m_pfnRecv;
+
+    std::atomic<enCommuState> m_state{COMMU_STATE_DISCONNECTED};
+    std::atomic<bool> m_stop{false};
+    CEventFd m_stopEvent;
+
+    mutable std::mutex m_slotMutex;
+    std::condition_variable m_slotCond;
+    std::vector<uint8_t> m_sendBuf;
+    int m_pending = 0;
+
+    std::vector<uint8_t> m_recvBuf;
+
+    CThreadHandle m_sendThread;
+    CThreadHandle m_recvThread;
+};

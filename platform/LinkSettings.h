@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the drive links read from setting.ini: the SerialPorts section, which maps
+// "COM%d" keys to device paths (a USB adapter, a pseudo-terminal of the simulator),
+// and the local IPv4 address UDP links bind to (key ETH-LOCAL-IP of section Setting).
+
+// The settings file the links read; by default setting.ini beside the executable.
+// Callable from any thread.
+void SetLinkSettingsFile(const std::string& path);
+std::string LinkSettingsFile();
+
+// The device that port number n opens: the SerialPorts mapping of "COM<n>", else the
+// numbering rule; empty when neither names one.
+std::string SerialDeviceOfPort(int nPort);
+
+// The local address to bind UDP links to, host order; 0 (any) when the key is missing
+// or is not a dotted IPv4 address.
+uint32_t UdpBindAddress();
