@@ -9,8 +9,8 @@ const std::string kEmptyCell;
 const std::string* CStdStringArray::getString(int col, int row) const {
     if (!Inside(col, row))
         return nullptr;
-    const auto it = m_cells.find(CellKey(col, row));
-    return it == m_cells.end() ? &kEmptyCell : &it->second;
+    const size_t index = CellIndex(col, row);
+    return index < m_cells.size() ? &m_cells[index] : &kEmptyCell;
 }
 
 void CStdStringArray::_setSize(int cols, int rows) {
@@ -21,8 +21,12 @@ void CStdStringArray::_setSize(int cols, int rows) {
 }
 
 void CStdStringArray::_setString(std::string text, int col, int row) {
-    if (Inside(col, row))
-        m_cells[CellKey(col, row)] = std::move(text);
+    if (!Inside(col, row))
+        return;
+    const size_t index = CellIndex(col, row);
+    if (index >= m_cells.size())
+        m_cells.resize(index + 1);
+    m_cells[index] = std::move(text);
 }
 
 void CStdStringArray::_clearBuffer() {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <string>
+#include <vector>
 
-// A grid of UTF-8 cells, columns x rows. Only filled cells are stored; a cell inside the
-// grid that was never filled reads as an empty text.
+// A grid of UTF-8 cells, columns x rows. Cells are kept in row order up to the last one
+// filled (files fill them in that order), so a grid declared large but holding few cells
+// stays small; a cell inside the grid that was never filled reads as an empty text.
 class CStdStringArray {
 public:
     int getCol() const { return m_cols; }
@@ -25,14 +25,14 @@ protected:
     void _clearBuffer();
 
 private:
-    static uint32_t CellKey(int col, int row) {
-        return static_cast<uint32_t>(row) * 65536u + static_cast<uint32_t>(col);
+    size_t CellIndex(int col, int row) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(m_cols) + static_cast<size_t>(col);
     }
     bool Inside(int col, int row) const {
         return col >= 0 && row >= 0 && col < m_cols && row < m_rows;
     }
 
-    std::map<uint32_t, std::string> m_cells;
+    std::vector<std::string> m_cells;
     int m_cols = 0;
     int m_rows = 0;
 };
