@@ -49,17 +49,34 @@ def build():
                 files[pre + "COMSIGNAL.csv"] = tables.signal_rows(content["com"], lang)
             if content.get("eth"):
                 files[pre + "ETHSIGNAL.csv"] = tables.signal_rows(content["eth"], lang)
+            if m["extra"].get("hex"):
+                for key in [k for k in files if k.startswith(pre)]:
+                    table = key[len(pre):-4]
+                    files[key] = tables.relabel_rows(table, files[key])
     return {name: to_csv(rows) for name, rows in files.items()}
+
+
+def print_stats():
+    for m in machinelist.models():
+        c = m["content"]
+        pars = sum(len(g.pars) for g in c["groups"])
+        print("%-18s groups %2d  parameters %3d  special %2d  status %3d  alarms %3d  com %3d  eth %3d" % (
+            m["name"], len(c["groups"]), pars, len(c["special"][1]) if c.get("special") else 0,
+            len(c["status"]), len(c["alarms"]), len(c.get("com") or []), len(c.get("eth") or [])))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--check", action="store_true", help="check instead of writing")
     ap.add_argument("--out", default=DEFAULT_DIR, help="table folder (default: data/Database)")
+    ap.add_argument("--stats", action="store_true", help="print groups, parameters, status, alarm and signal counts per model")
     ap.add_argument("dir", nargs="?", help="table folder for --check")
     args = ap.parse_args()
     folder = args.dir or args.out
     generated = build()
+    if args.stats:
+        print_stats()
+        return 0
     if not args.check:
         os.makedirs(folder, exist_ok=True)
         for name, text in sorted(generated.items()):

@@ -108,7 +108,27 @@ def vx410():
     }
 
 
+def rta180():
+    v = {"fmax": 50.00, "fmax_hi": 320.00, "carrier_lo": 2.0, "carrier_hi": 12.0, "di": 8, "hoist": True}
+    faults = coded(DRIVE_FAULTS + ["brk", "ovl_load"])
+    groups = drive.drive_groups(v, faults)
+    special = (T(": hoist commissioning", "：起升调试"), drive.quick_set(groups, drive.QUICK + [(22, 0), (22, 1), (22, 4), (22, 10)]))
+    return {
+        "groups": groups, "special": special, "status": drive_status(),
+        "alarms": alarm_entries(faults),
+        "com": drive_signals(50.0), "eth": drive_signals(50.0, eth=True),
+    }
+
+
+def vx7100():
+    import mv
+    return mv.content()
+
+
 # name, model code, kind, builder, machine-list data
 MODELS = [
     ("VX410", 266, KIND_DRIVE, vx410, {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V2.30"}),
+    ("RTA180", 6, KIND_DRIVE, rta180, {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V3.05"}),
+    ("VX7100", 200, KIND_DRIVE, vx7100, {"fault": (26, 0), "record": (27, 0), "count": 10, "words": 6, "bits": True,
+                                         "hex": True, "password": (29, 0), "startup": (29, 1), "units": 12, "version": "V1.20"}),
 ]

@@ -247,3 +247,35 @@ def signal_rows(entries, lang):
                      str(s["kind"]), s["code"], str(s["cfg"]), str(s["type"]),
                      s["defn"], str(s["prec"]), pick(s["check"], lang)])
     return rows
+
+
+_CODE_RE = None
+
+
+def relabel_hex(text):
+    """Parameter labels inside texts as a model with hexadecimal numbering shows them."""
+    import re
+    def code(m):
+        g = 10 * int(m.group(1)[0], 16) + int(m.group(1)[1], 16)
+        n = int(m.group(2))
+        return ("P%02X.%02X" if g < 10 else "P%X.%02X") % (g, n)
+    text = re.sub(r"P([0-9A-F]{2})\.(\d{2})", code, text)
+    text = re.sub(r"(?<![0-9A-Za-z])P(\d{2})(?=组|\s|,|\)|$)", lambda m: "P%X" % int(m.group(1)) if int(m.group(1)) >= 10 else m.group(0), text)
+    return text
+
+
+# Columns holding free text, per table (the others are read as numbers or codes).
+TEXT_COLUMNS = {"FUNCODE": (2, 3, 11), "STATUS": (3,), "ALARM": (2, 3, 4), "COMSIGNAL": (2, 14), "ETHSIGNAL": (2, 14)}
+
+
+def relabel_rows(table, rows):
+    cols = TEXT_COLUMNS[table]
+    out = []
+    for r in rows:
+        r = list(r)
+        for c in cols:
+            if table == "FUNCODE" and c == 2:
+                continue
+            r[c] = relabel_hex(r[c])
+        out.append(r)
+    return out
