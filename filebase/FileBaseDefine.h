@@ -36,6 +36,8 @@ struct tagConverterInfo {
     int32_t nDataBits = -1;
     char cParity = '0';
     int32_t nStopBits = -1;
+
+    bool operator==(const tagConverterInfo&) const = default;
 };
 
 constexpr int kMaxConverterCount = 256;

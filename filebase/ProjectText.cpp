@@ -12,13 +12,6 @@ constexpr std::string_view kRecordMark = "/&/";
 constexpr std::string_view kFieldMark = "/^/";
 constexpr int kFieldCount = 13;
 
-bool IsStorable(std::string_view text) {
-    return text.find(kBlockMark) == std::string_view::npos &&
-           text.find(kRecordMark) == std::string_view::npos &&
-           text.find(kFieldMark) == std::string_view::npos &&
-           text.find('\0') == std::string_view::npos;
-}
-
 void AppendField(std::string& out, std::string_view field) {
     out += field;
     out += kFieldMark;
@@ -33,7 +26,8 @@ void AppendRecord(std::string& out, const tagConverterInfo& c) {
          {c.nLinkType, c.nEthernetAddress, c.nEthernetPort1, c.nEthernetPort2, c.nSerialPort,
           c.nSerialAddress, c.nBaudRate, c.nDataBits, c.nStopBits})
         AppendField(out, std::to_string(value));
-    AppendField(out, std::string_view(&c.cParity, 1));
+    // A zero character is stored as an empty field, which reads back as zero.
+    AppendField(out, std::string_view(&c.cParity, c.cParity == '\0' ? 0 : 1));
     out += kRecordMark;
 }
 
@@ -88,10 +82,62 @@ std::optional<tagConverterInfo> ParseRecord(std::string_view record) {
     return c;
 }
 
+struct tagTextParts {
+    std::string_view name;
+    std::string_view maxNameNum;
+    std::string_view closeDate;
+    std::string_view block; // the drive records, after the block's leading "/&/"
+};
+
+std::optional<tagTextParts> SplitText(std::string_view text) {
+    if (!text.starts_with(kBlockMark))
+        return std::nullopt;
+    text.remove_prefix(kBlockMark.size());
+    const auto name = NextPiece(text, kBlockMark);
+    const auto maxNum = name ? NextPiece(text, kBlockMark) : std::nullopt;
+    const auto date = maxNum ? NextPiece(text, kBlockMark) : std::nullopt;
+    const auto count = date ? NextPiece(text, kBlockMark) : std::nullopt;
+    auto block = count ? NextPiece(text, kBlockMark) : std::nullopt;
+    if (!block || !block->starts_with(kRecordMark))
+        return std::nullopt;
+    block->remove_prefix(kRecordMark.size());
+    return tagTextParts{*name, *maxNum, *date, *block};
+}
+
+std::vector<tagConverterInfo> ParseRecords(std::string_view block) {
+    std::vector<tagConverterInfo> read;
+    while (!block.empty() && read.size() < kMaxConverterCount) {
+        const auto record = NextPiece(block, kRecordMark);
+        if (auto converter = ParseRecord(record.value_or(block)))
+            read.push_back(std::move(*converter));
+        if (!record)
+            break;
+    }
+    return read;
+}
+
+// A string that holds or borders on a separator would be cut elsewhere when read, so
+// every text is checked by reading it back.
+bool ReadsBackAs(std::string_view text, const tagProjectSaveInfo& info) {
+    const auto parts = SplitText(text);
+    if (text.find('\0') != std::string_view::npos || !parts || parts->name != info.strProjectName ||
+        parts->maxNameNum != info.strMaxNameNum ||
+        ParseDecimal(parts->closeDate) != info.nCloseDate)
+        return false;
+    const std::vector<tagConverterInfo> drives = ParseRecords(parts->block);
+    if (drives.size() != static_cast<size_t>(info.nConverterNum))
+        return false;
+    for (size_t i = 0; i < drives.size(); ++i) {
+        if (!(drives[i] == *info.pConverterInfo[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
-    if (!IsStorable(info.strProjectName) || !IsStorable(info.strMaxNameNum))
+    if (info.nConverterNum < 0 || info.nConverterNum > kMaxConverterCount)
         return false;
     std::string text;
     text += kBlockMark;
@@ -104,15 +150,13 @@ bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
     text += std::to_string(info.nConverterNum);
     text += kBlockMark;
     text += kRecordMark;
-    for (int i = 0; i < info.nConverterNum && i < kMaxConverterCount; ++i) {
-        const tagConverterInfo* c = info.pConverterInfo[i];
-        if (c == nullptr || !IsStorable(c->strMachineType) || !IsStorable(c->strSecondName) ||
-            !IsStorable(c->strKey))
+    for (int i = 0; i < info.nConverterNum; ++i) {
+        if (info.pConverterInfo[i] == nullptr)
             return false;
-        AppendRecord(text, *c);
+        AppendRecord(text, *info.pConverterInfo[i]);
     }
     text += kBlockMark;
-    if (text.size() > kMaxProjectText)
+    if (text.size() > kMaxProjectText || !ReadsBackAs(text, info))
         return false;
     out = std::move(text);
     return true;
@@ -120,30 +164,15 @@ bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
 
 bool ParseProjectText(std::string_view text, tagProjectSaveInfo& header,
                       std::vector<tagConverterInfo>& converters) {
-    if (!text.starts_with(kBlockMark))
+    const auto parts = SplitText(text);
+    if (!parts)
         return false;
-    text.remove_prefix(kBlockMark.size());
-    const auto name = NextPiece(text, kBlockMark);
-    const auto maxNum = name ? NextPiece(text, kBlockMark) : std::nullopt;
-    const auto date = maxNum ? NextPiece(text, kBlockMark) : std::nullopt;
-    const auto count = date ? NextPiece(text, kBlockMark) : std::nullopt;
-    auto block = count ? NextPiece(text, kBlockMark) : std::nullopt;
-    if (!block || !block->starts_with(kRecordMark))
-        return false;
-    block->remove_prefix(kRecordMark.size());
-    std::vector<tagConverterInfo> read;
-    while (!block->empty() && read.size() < kMaxConverterCount) {
-        const auto record = NextPiece(*block, kRecordMark);
-        if (auto converter = ParseRecord(record.value_or(*block)))
-            read.push_back(std::move(*converter));
-        if (!record)
-            break;
-    }
+    std::vector<tagConverterInfo> read = ParseRecords(parts->block);
     if (read.empty())
         return false;
-    header.strProjectName = *name;
-    header.strMaxNameNum = *maxNum;
-    header.nCloseDate = ParseDecimal(*date);
+    header.strProjectName = parts->name;
+    header.strMaxNameNum = parts->maxNameNum;
+    header.nCloseDate = ParseDecimal(parts->closeDate);
     converters = std::move(read);
     return true;
 }

@@ -14,8 +14,9 @@
 constexpr size_t kMaxProjectText = 4096;
 
 // Builds the text of the header and its first nConverterNum drives. False, with out
-// untouched, when the text would exceed kMaxProjectText or a string holds one of the
-// separators "/*/", "/^/", "/&/" or a zero byte, which would change what is read back.
+// untouched, when the text would exceed kMaxProjectText or would not read back as the
+// same project (a string holding or bordering on a separator "/*/", "/^/", "/&/", or
+// holding a zero byte).
 bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out);
 
 // Reads name, maximum name number, close date and the drive records (the stored count

@@ -115,13 +115,41 @@ TEST(ProjectTextTest, NumbersReadLikeDecimalAndSeparatorsCannotBeStored) {
     EXPECT_EQ(drives[0].nEthernetAddress, INT32_MAX);
     EXPECT_EQ(drives[0].nEthernetPort1, 0);
     EXPECT_EQ(drives[0].cParity, '\0');
+}
 
-    tagConverterInfo drive = Drive("a/^/b");
-    header.nConverterNum = 1;
-    header.pConverterInfo[0] = &drive;
-    std::string text = "unchanged";
-    EXPECT_FALSE(FormatProjectText(header, text));
-    EXPECT_EQ(text, "unchanged");
+TEST(ProjectTextTest, TextsThatWouldReadBackOtherwiseAreRefused) {
+    tagConverterInfo parity = Drive("K");
+    parity.cParity = '&'; // "/^/&/^/" holds the record separator
+    tagConverterInfo zero = Drive("K");
+    zero.cParity = '\0';
+    struct Case {
+        std::string name;
+        tagConverterInfo drive;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"P", Drive("a/^/b"), false}, {"P", Drive("x/&"), false},
+        {"P", Drive("*/x"), false},   {"P", parity, false},
+        {"n/*", Drive("K"), false},   {"P", Drive(std::string("a\0b", 3)), false},
+        {"P", Drive("a/b^"), true},   {"P", zero, true},
+    };
+    for (const Case& c : cases) {
+        tagProjectSaveInfo header;
+        header.strProjectName = c.name;
+        header.nConverterNum = 1;
+        tagConverterInfo drive = c.drive;
+        header.pConverterInfo[0] = &drive;
+        std::string text = "unchanged";
+        EXPECT_EQ(FormatProjectText(header, text), c.stored) << c.drive.strKey;
+        if (!c.stored) {
+            EXPECT_EQ(text, "unchanged");
+            continue;
+        }
+        tagProjectSaveInfo reread;
+        std::vector<tagConverterInfo> drives;
+        ASSERT_TRUE(ParseProjectText(text, reread, drives));
+        EXPECT_EQ(drives.at(0), c.drive);
+    }
 }
 
 TEST_F(ProjectFileTest, ShrunkTextLeavesOldBytesThatReadingIgnores) {
