@@ -71,7 +71,10 @@ enErrorMessage CProjectAllFile::OpenProject(const std::string& path) {
         const enErrorMessage result = converter->Open(m_strProjectFolder, info.pConverterInfo[i]);
         if (result != FILE_SUCCESS) {
             ZLOG_WARN("cannot open the files of drive " << info.pConverterInfo[i]->strKey);
-            CloseProject();
+            // Not stamped: the days since the stored close date still need emptying.
+            DiscardProject();
+            m_strProjectFolder.clear();
+            m_converterFiles.clear();
             return result;
         }
         ClearNotUsedFile(converter.get(), info.nCloseDate, today);

@@ -21,7 +21,8 @@ public:
     enErrorMessage CreateProject(const std::string& folder, const std::string& name,
                                  const tagConverterInfo* record) override;
     // Opens the project and every drive's files, emptying the day files of the days
-    // that passed while the project was closed. The first failure closes everything.
+    // that passed while the project was closed. The first failure closes everything
+    // without writing the project file.
     enErrorMessage OpenProject(const std::string& path) override;
     void CloseProject() override;
 

@@ -40,8 +40,7 @@ enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std:
     m_strFileName = FileNameOf(path);
     m_strFilePath = path;
     if (ClearBaseFile() != FILE_SUCCESS || !Save()) {
-        CloseBaseFile();
-        ResetProject();
+        DiscardProject();
         return PROJECT_CREATE_FAILED;
     }
     return FILE_SUCCESS;
@@ -57,8 +56,7 @@ enErrorMessage CProjectFile::OpenProject(const std::string& path) {
         return opened;
     if (!ReadProjectText()) {
         ZLOG_WARN(path << " holds no readable project");
-        CloseBaseFile();
-        ResetProject();
+        DiscardProject();
         return FILE_NOT_STORAGE;
     }
     m_strFileName = FileNameOf(path);
@@ -104,11 +102,11 @@ void CProjectFile::CloseProject() {
         m_info.nCloseDate = TodayAsCloseDate();
         Save();
     }
-    CloseBaseFile();
-    ResetProject();
+    DiscardProject();
 }
 
-void CProjectFile::ResetProject() {
+void CProjectFile::DiscardProject() {
+    CloseBaseFile();
     m_converters.clear();
     m_info = tagProjectSaveInfo{};
     m_strFileName.clear();

@@ -43,10 +43,11 @@ public:
 protected:
     // The first table entry with this key, or null.
     tagConverterInfo* FindConverterInfo(const std::string& key) const;
+    // Forgets a project that failed to open, without stamping or writing it.
+    void DiscardProject();
 
 private:
     bool ReadProjectText();
-    void ResetProject();
     void RefreshTable();
 
     std::string m_strFileName;

@@ -259,10 +259,13 @@ TEST_F(ProjectFileTest, OpenFailuresLeaveNoProjectOpen) {
     // A stored key that would leave the project folder is refused before any folder
     // is made for it.
     std::filesystem::create_directory(m_dir / "P");
-    WriteRaw(ProjectPath(), Container("/*/P/*/1/*/0/*/1/*//&/" + Record("..") + "/*/"));
+    const std::string unsafe = Container("/*/P/*/1/*/0/*/1/*//&/" + Record("..") + "/*/");
+    WriteRaw(ProjectPath(), unsafe);
     EXPECT_EQ(m_project.OpenProject(ProjectPath()), FILE_BAD_ARGUMENT);
     EXPECT_FALSE(m_project.IsOpen());
     EXPECT_EQ(m_project.GetProjectFolder(), "");
+    m_project.CloseProject();
+    EXPECT_EQ(ReadRaw(ProjectPath()), unsafe);
 }
 
 TEST_F(ProjectFileTest, SaveAsCopiesProjectAndDriveFiles) {
