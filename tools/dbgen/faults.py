@@ -307,3 +307,12 @@ fault("bat", "BAT", "Battery fault", "电池故障",
 fault("ins", "INS", "Insulation fault", "绝缘故障",
       [("Insulation resistance of the DC circuit too low.", "直流回路绝缘电阻过低。")],
       [("Locate the earth leakage on the DC side.", "查找直流侧漏电点。")])
+fault("dcfuse", "DFU", "DC fuse blown", "直流熔断器熔断",
+      [("A DC-link fuse opened.", "直流母线熔断器熔断。"), ("Short circuit in the DC load.", "直流负载短路。")],
+      [("Find the short circuit before replacing the fuse.", "排除短路后再更换熔断器。")])
+fault("acbrk", "ACB", "Incoming breaker tripped", "进线断路器跳闸",
+      [("The incoming breaker opened while running.", "运行中进线断路器分闸。")],
+      [("Check the breaker's protection and its auxiliary contact.", "检查断路器保护及辅助触点。")])
+fault("lvrt", "LVT", "Ride-through time exceeded", "穿越时间超限",
+      [("Grid voltage stayed low longer than the ride-through time (P01.09).", "电网电压跌落时间超过穿越时间（P01.09）。")],
+      [("Check the grid; the converter restarts when the grid is back if P01.12 is enabled.", "检查电网；P01.12有效时电网恢复后自动再启动。")])

@@ -125,10 +125,24 @@ def vx7100():
     return mv.content()
 
 
+def vx620rectifier():
+    import gridmodels
+    return gridmodels.rect_content()
+
+
+def evarg():
+    import gridmodels
+    return gridmodels.svg_content()
+
+
 # name, model code, kind, builder, machine-list data
 MODELS = [
     ("VX410", 266, KIND_DRIVE, vx410, {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V2.30"}),
     ("RTA180", 6, KIND_DRIVE, rta180, {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V3.05"}),
     ("VX7100", 200, KIND_DRIVE, vx7100, {"fault": (26, 0), "record": (27, 0), "count": 10, "words": 6, "bits": True,
                                          "hex": True, "password": (29, 0), "startup": (29, 1), "units": 12, "version": "V1.20"}),
+    ("eVARG", 100, KIND_SVG, evarg, {"fault": (26, 0), "record": (27, 0), "count": 8, "words": 6, "bits": True,
+                                     "startup": (7, 4), "units": 16, "version": "V1.10"}),
+    ("VX620RECTIFIER", 270, KIND_RECTIFIER, vx620rectifier, {"fault": (9, 0), "record": (9, 3), "count": 9, "startup": (7, 4),
+                                                             "units": 4, "version": "V2.00"}),
 ]
