@@ -316,3 +316,9 @@ fault("acbrk", "ACB", "Incoming breaker tripped", "进线断路器跳闸",
 fault("lvrt", "LVT", "Ride-through time exceeded", "穿越时间超限",
       [("Grid voltage stayed low longer than the ride-through time (P01.09).", "电网电压跌落时间超过穿越时间（P01.09）。")],
       [("Check the grid; the converter restarts when the grid is back if P01.12 is enabled.", "检查电网；P01.12有效时电网恢复后自动再启动。")])
+fault("ddc_ov", "OOV", "Output overvoltage", "输出过压",
+      [("Output voltage above the trip level of P10.00.", "输出电压超过P10.00保护点。"), ("Load disconnected suddenly.", "负载突然断开。")],
+      [("Check the voltage loop gains (P01.02, P01.03).", "检查电压环参数（P01.02、P01.03）。"), ("Check the load connection.", "检查负载连接。")])
+fault("ddc_uv", "IUV", "Input undervoltage", "输入欠压",
+      [("Input voltage below the trip level of P10.01.", "输入电压低于P10.01保护点。")],
+      [("Check the DC source and its fuses.", "检查直流电源及熔断器。")])

@@ -332,6 +332,9 @@ def grid_groups(faults, svg=False, di=8, full=True):
           g_gin(5, di), g_gout(6), g_ghmi(7), g_precharge(8), fault_records(9, faults), g_gprot(10),
           g_parallel(11), g_pf(12), g_filter(13), drive.g_serial({}), drive.g_ai({}), g_gao(16),
           g_gmon(17, svg), g_dcload(18), g_support(19), g_cool(20), drive.g_ethernet({}), drive.g_factory({})]
+    if not full:
+        keep = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 17, 23}
+        return [g for g in gs if g.num in keep]
     if full:
         gs[-2:-2] = [g_counters(21), g_harm_analysis(22)]
         gs[-1:-1] = [g_units(24), g_recorder(25)]
@@ -475,3 +478,65 @@ def g_counters(g):
         R(6, T("Fan running time", "风机运行时间"), "h", 1, 1, 0, 65535),
         E(7, T("Clear the counters", "清除计数"), 0, [(0, "No operation", "无操作"), (1, "Clear energy counters", "清除电量计数"), (2, "Clear the fan running time", "清除风机运行时间")]),
     ])
+
+
+def dcdc_groups(faults):
+    g0 = Group(0, T("Rated data and basic functions", "额定数据与基本功能"), [
+        R(0, T("Rated input voltage", "额定输入电压"), "V", 1, 1, 0, 1500),
+        R(1, T("Rated output voltage", "额定输出电压"), "V", 1, 1, 0, 1500),
+        R(2, T("Rated output current", "额定输出电流"), "A", 10, 1, 0.0, 3000.0),
+        R(3, T("Rated power", "额定功率"), "kW", 10, 1, 0.0, 3000.0),
+        E(4, T("Run command source", "运行指令通道"), 0, RUN_CMD),
+        E(5, T("Operating mode", "工作模式"), 0, [(0, "Constant output voltage", "恒压输出"), (1, "Constant output current", "恒流输出"), (2, "Battery charging (current, then voltage)", "电池充电（先恒流后恒压）"), (3, "Bidirectional DC-link support", "双向直流母线支撑")], attr=1),
+        E(6, T("Start at power-on", "上电自启动"), 0, ONOFF),
+        E(7, T("Parameter initialisation", "参数初始化"), 0, [(0, "No operation", "无操作"), (1, "Restore factory defaults", "恢复出厂参数"), (2, "Clear fault records", "清除故障记录")], attr=1),
+    ])
+    g1 = Group(1, T("Voltage and current control", "电压电流控制"), [
+        Par(0, T("Output voltage reference", "输出电压给定"), MD, 1, 0, 1, 0, 1500, "V"),
+        pct(1, T("Output current limit", "输出电流限幅"), 100.0, 0.0, 150.0),
+        Par(2, T("Voltage loop gain", "电压环比例增益"), 2.00, 100, 0, 1, 0.01, 50.00),
+        Par(3, T("Voltage loop integral time", "电压环积分时间"), 10.0, 10, 0, 1, 0.1, 500.0, "ms"),
+        Par(4, T("Current loop gain", "电流环比例增益"), 0.50, 100, 0, 1, 0.01, 10.00),
+        Par(5, T("Current loop integral time", "电流环积分时间"), 1.0, 10, 0, 1, 0.1, 100.0, "ms"),
+        sec(6, T("Soft-start time", "软启动时间"), 2.0, 0.1, 60.0),
+        Par(7, T("Switching frequency", "开关频率"), MD, 10, 1, 1, 1.0, 20.0, "kHz"),
+    ])
+    g2 = Group(2, T("Battery", "电池参数"), [
+        Par(0, T("Boost charge voltage", "均充电压"), MD, 10, 0, 1, 0.0, 1500.0, "V"),
+        Par(1, T("Float charge voltage", "浮充电压"), MD, 10, 0, 1, 0.0, ref(2, 0), "V"),
+        Par(2, T("Minimum battery voltage", "电池最低电压"), MD, 10, 0, 1, 0.0, ref(2, 1), "V"),
+        Par(3, T("Maximum charge current", "最大充电电流"), MD, 10, 0, 1, 0.0, 3000.0, "A"),
+        Par(4, T("Maximum discharge current", "最大放电电流"), MD, 10, 0, 1, 0.0, 3000.0, "A"),
+        pct(5, T("Boost-to-float current", "均浮充转换电流"), 5.0, 0.0, 50.0),
+        Par(6, T("Temperature compensation", "温度补偿系数"), 0.0, -10, 0, 1, -10.0, 0.0, "mV/°C"),
+    ])
+    g10 = Group(10, T("Protection", "保护参数"), [
+        pct(0, T("Output overvoltage trip", "输出过压保护点"), 115.0, 100.0, 130.0),
+        pct(1, T("Input undervoltage trip", "输入欠压保护点"), 70.0, 40.0, 100.0),
+        pct(2, T("Overcurrent trip", "过流保护点"), 150.0, 100.0, 250.0),
+        Par(3, T("Heatsink trip temperature", "散热器跳闸温度"), 85, 1, 0, 1, 50, 110, "°C"),
+        E(4, T("Insulation monitoring", "绝缘监测"), 1, ONOFF),
+        Par(5, T("Insulation alarm level", "绝缘报警值"), 100, 1, 0, 1, 10, 1000, "kΩ"),
+        Par(6, T("Fault auto-reset attempts", "故障自动复位次数"), 0, 1, 0, 1, 0, 10),
+    ])
+    g17 = Group(17, T("Monitoring", "监视参数"), [
+        R(0, T("Input voltage", "输入电压"), "V", 1, 1, 0, 1500),
+        R(1, T("Output voltage", "输出电压"), "V", 1, 1, 0, 1500),
+        R(2, T("Output current", "输出电流"), "A", 10, 1, -3000.0, 3000.0, signed=True),
+        R(3, T("Output power", "输出功率"), "kW", 10, 1, -3000.0, 3000.0, signed=True),
+        R(4, T("Heatsink temperature", "散热器温度"), "°C", 10, 1, -40.0, 150.0, signed=True),
+        R(5, T("Battery temperature", "电池温度"), "°C", 1, 1, -40, 100, signed=True),
+        R(6, T("Status word", "状态字"), "-", 1, 2, 0, 65535),
+        R(7, T("Fault code", "故障代码"), "-", 1, 1, 0, 255),
+    ])
+    recs = fault_records(9, faults)
+    recs.pars = recs.pars[:3] + [
+        R(3, T("Input voltage at current fault", "当前故障输入电压"), "V", 1, 1, 0, 1500),
+        R(4, T("Output voltage at current fault", "当前故障输出电压"), "V", 1, 1, 0, 1500),
+        R(5, T("Output current at current fault", "当前故障输出电流"), "A", 10, 1, -3000.0, 3000.0, signed=True),
+        R(6, T("Heatsink temperature at current fault", "当前故障散热器温度"), "°C", 10, 1, -40.0, 150.0, signed=True)]
+    return [g0, g1, g2, g_ghmi(7), recs, g10, drive.g_serial({}), g17, drive.g_ethernet({})]
+
+
+DCDC_FAULTS = ["none", "ddc_ov", "ddc_uv", "dcdc_oc", "bat", "ins", "oh_hs", "igbt_u", "pre", "mc", "dcfuse",
+               "ef", "ce", "eth", "eep", "cpu", "pof", "fan", "ite", "ver"]

@@ -135,6 +135,49 @@ def evarg():
     return gridmodels.svg_content()
 
 
+SMALL_DRIVE_GROUPS = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 17}
+
+
+def small_drive(fmax_hi=600.00, di=6, carrier=(1.0, 15.0), factory=False, eth=True):
+    """The function codes a small drive needs to be added to a project and polled."""
+    def build():
+        v = {"fmax": 50.00, "fmax_hi": fmax_hi, "carrier_lo": carrier[0], "carrier_hi": carrier[1], "di": di}
+        faults = coded([k for k in DRIVE_FAULTS[:40] if eth or k != "eth"])
+        keep = SMALL_DRIVE_GROUPS | ({28} if factory else set()) | ({23} if eth else set())
+        groups = [g for g in drive.drive_groups(v, faults) if g.num in keep]
+        return {"groups": groups, "status": drive_status(eth), "alarms": alarm_entries(faults),
+                "com": drive_signals(50.0)}
+    return build
+
+
+def small_rectifier():
+    import gridmodels, grid
+    faults = grid.coded(grid.GRID_FAULTS)
+    return {"groups": grid.grid_groups(faults, full=False), "status": gridmodels.grid_status(),
+            "alarms": gridmodels.alarm_entries(faults), "com": gridmodels.grid_signals()}
+
+
+def dcdc():
+    import gridmodels, grid
+    from monitor import S, status_entries, FAST, MID, SLOW, LINK, R_FAST, R_MID, R_SLOW
+    faults = grid.coded(grid.DCDC_FAULTS)
+    status = status_entries([
+        S(T("Input voltage", "输入电压"), "V", 1, FAST, R_FAST, 1),
+        S(T("Output voltage", "输出电压"), "V", 1, FAST, R_FAST, 1),
+        S(T("Output current", "输出电流"), "A", -10, FAST, R_FAST, 1),
+        S(T("Output power", "输出功率"), "kW", -10, FAST, R_FAST, 1),
+        S(T("Status word", "状态字"), "-", 1, FAST, R_FAST, 1),
+        S(T("Fault code", "故障代码"), "-", 1, FAST, R_FAST),
+        S(T("Heatsink temperature", "散热器温度"), "°C", -10, MID, R_MID, 1),
+        S(T("Battery temperature", "电池温度"), "°C", -1, MID, R_MID),
+        S(T("Insulation resistance", "绝缘电阻"), "kΩ", 1, MID, R_MID),
+        S(T("Charged energy", "充电电量"), "kWh", 1, SLOW, R_SLOW),
+        S(T("Discharged energy", "放电电量"), "kWh", 1, SLOW, R_SLOW),
+        S(T("Accumulated running time", "累计运行时间"), "h", 1, SLOW, R_SLOW),
+    ])
+    return {"groups": grid.dcdc_groups(faults), "status": status, "alarms": gridmodels.alarm_entries(faults)}
+
+
 # name, model code, kind, builder, machine-list data
 MODELS = [
     ("VX410", 266, KIND_DRIVE, vx410, {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V2.30"}),
@@ -145,4 +188,22 @@ MODELS = [
                                      "startup": (7, 4), "units": 16, "version": "V1.10"}),
     ("VX620RECTIFIER", 270, KIND_RECTIFIER, vx620rectifier, {"fault": (9, 0), "record": (9, 3), "count": 9, "startup": (7, 4),
                                                              "units": 4, "version": "V2.00"}),
+    ("RTA150", 1, KIND_DRIVE, small_drive(400.00, 6, eth=False), {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V1.08"}),
+    ("RTA170A", 2, KIND_DRIVE, small_drive(600.00, 8), {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V2.02"}),
+    ("RTA150A", 7, KIND_DRIVE, small_drive(400.00, 6, factory=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V2.10"}),
+    ("RTA150ARECTIFIER", 8, KIND_RECTIFIER, small_rectifier, {"fault": (9, 0), "record": (9, 3), "count": 7, "startup": (7, 4), "refused": 5, "version": "V2.10"}),
+    ("RTC150", 257, KIND_DRIVE, small_drive(600.00, 8), {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V1.30"}),
+    ("VX310A", 263, KIND_DRIVE, small_drive(600.00, 6), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.12"}),
+    ("RTB150A", 514, KIND_DRIVE, small_drive(400.00, 6), {"fault": (9, 0), "record": (9, 3), "count": 7, "refused": 5, "version": "V1.05"}),
+    ("VX47", 265, KIND_DRIVE, small_drive(600.00, 7), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.40"}),
+    ("VX210", 267, KIND_DRIVE, small_drive(400.00, 5, (2.0, 16.0), eth=False), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.21"}),
+    ("VX310", 268, KIND_DRIVE, small_drive(600.00, 6), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.33"}),
+    ("VX12", 269, KIND_DRIVE, small_drive(400.00, 4, (2.0, 16.0), eth=False), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.02"}),
+    ("VX620", 271, KIND_DRIVE, small_drive(600.00, 8, (1.0, 8.0), factory=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "units": 4, "version": "V2.00"}),
+    ("VX4100", 272, KIND_DRIVE, small_drive(600.00, 8, (1.0, 8.0), factory=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.50"}),
+    ("VX620DCDC", 288, KIND_DCDC, dcdc, {"fault": (9, 0), "record": (9, 3), "count": 4, "startup": (7, 4), "version": "V1.00"}),
+    ("VX47-58", 292, KIND_DRIVE, small_drive(600.00, 7), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.41"}),
+    ("MQL310", -1, KIND_DRIVE, small_drive(120.00, 8, (2.0, 12.0)), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.00"}),
+    ("VX410PRO", -1, KIND_DRIVE, vx410, {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V3.00"}),
+    ("VX4100RECTIFIER", -1, KIND_RECTIFIER, small_rectifier, {"fault": (9, 0), "record": (9, 3), "count": 8, "startup": (7, 4), "version": "V1.50"}),
 ]

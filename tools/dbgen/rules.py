@@ -553,6 +553,7 @@ def check_folder(folder):
                 if pre + t in data:
                     sig[t] = check_signal(pre + t, data[pre + t], fc, errors)
             check_model_data(pre, r, fc, al, errors)
+            check_text_refs(pre, data, fc, r[4] == "1", errors)
             shape[(model, lang)] = structure(fc, st, al, sig, data, pre)
         if (model, "EN") in shape and (model, "CN") in shape and shape[(model, "EN")] != shape[(model, "CN")]:
             errors.append("%s: English and Chinese tables differ in codes, addresses, scales, limits or option values" % model)
@@ -619,3 +620,25 @@ def check_model_data(pre, r, fc, alarms, errors):
         for i in range(c11):
             if start + i not in addr_ser:
                 errors.append("%s: fault-record parameter %d (address %d) missing" % (where, i, start + i))
+
+
+TEXT_COLS = {"FUNCODE": (3, 11), "STATUS": (3,), "ALARM": (2, 3, 4), "COMSIGNAL": (2, 14), "ETHSIGNAL": (2, 14)}
+
+
+def check_text_refs(pre, data, fc, hexnum, errors):
+    """Parameter labels quoted in names, options, causes and remedies must exist, written
+    as the program shows them (hexadecimal for models with hexadecimal numbering)."""
+    pat = re.compile(r"(?<![0-9A-Za-z])P([0-9A-F]{1,2})\.([0-9A-F]{2})(?![0-9A-Za-z])" if hexnum else r"(?<![0-9A-Za-z])P(\d{2})\.(\d{2})(?![0-9A-Za-z])")
+    for table, cols in TEXT_COLS.items():
+        rows = data.get(pre + table, [])
+        for i, r in enumerate(rows, 1):
+            if table == "FUNCODE" and r[7:8] != ["0"] and r[0] != "/" and not r[0].lstrip("-").isdigit():
+                continue  # group and special headers
+            for c in cols:
+                for m in pat.finditer(r[c]):
+                    if hexnum:
+                        code = (int(m.group(1), 16), int(m.group(2), 16))
+                    else:
+                        code = (int(m.group(1)), int(m.group(2)))
+                    if code not in fc.params:
+                        errors.append("%s%s row %d col %d: %s names no parameter" % (pre, table, i, c, m.group(0)))
