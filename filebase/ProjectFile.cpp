@@ -17,11 +17,6 @@ int32_t TodayAsCloseDate() {
     return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
 }
 
-std::string FileNameOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 } // namespace
 
 enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std::string& name,
@@ -37,7 +32,6 @@ enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std:
     if (opened != FILE_SUCCESS)
         return opened;
     m_info.strProjectName = name;
-    m_strFileName = FileNameOf(path);
     m_strFilePath = path;
     if (ClearBaseFile() != FILE_SUCCESS || !Save()) {
         DiscardProject();
@@ -59,7 +53,6 @@ enErrorMessage CProjectFile::OpenProject(const std::string& path) {
         DiscardProject();
         return FILE_NOT_STORAGE;
     }
-    m_strFileName = FileNameOf(path);
     m_strFilePath = path;
     return FILE_SUCCESS;
 }
@@ -109,7 +102,6 @@ void CProjectFile::DiscardProject() {
     CloseBaseFile();
     m_converters.clear();
     m_info = tagProjectSaveInfo{};
-    m_strFileName.clear();
     m_strFilePath.clear();
 }
 

@@ -50,7 +50,6 @@ private:
     bool ReadProjectText();
     void RefreshTable();
 
-    std::string m_strFileName;
     std::string m_strFilePath;
     tagProjectSaveInfo m_info;
     std::vector<std::unique_ptr<tagConverterInfo>> m_converters;
