@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -116,6 +118,43 @@ TEST_F(FileBaseTest, ClearRewriteAndSaveAsKeepTheStoredForm) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
                             std::filesystem::directory_iterator()),
               2);
+}
+
+// Lets writes fail past a file size, as a full disk would, while it lives.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit m_saved{};
+};
+
+TEST_F(FileBaseTest, FailedWritesLeaveTheContainerReadable) {
+    ASSERT_EQ(m_file.OpenBaseFile(m_path), FILE_SUCCESS);
+    ASSERT_EQ(m_file.WriteBaseFile("keep", 0, 4), FILE_SUCCESS);
+    const std::string big(200, 'x');
+    {
+        CFileSizeLimit limit(100);
+        EXPECT_EQ(m_file.WriteBaseFile(big.data(), 4, 200), FILE_CREATE_FAILED);
+        EXPECT_EQ(m_file.RewriteBaseFile(big.data(), 200), FILE_CREATE_FAILED);
+    }
+    EXPECT_EQ(m_file.GetFileLength(), 4);
+    EXPECT_EQ(ReadRaw(m_path), Container("keep"));
+    EXPECT_EQ(m_file.WriteBaseFile("!", 4, 1), FILE_SUCCESS);
+    EXPECT_EQ(ReadRaw(m_path), Container("keep!"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace
