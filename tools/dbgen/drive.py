@@ -142,7 +142,7 @@ def motor_pars(g, first=0):
     """Nameplate and equivalent-circuit data of one motor (group g)."""
     return [
         E(first + 0, T("Motor type", "电机类型"), 0, [(0, "Asynchronous motor", "异步电机"), (1, "Permanent-magnet synchronous motor", "永磁同步电机")], attr=1),
-        Par(first + 1, T("Motor rated power", "电机额定功率"), MD, 10, 1, 1, 0.1, 3000.0, "kW"),
+        Par(first + 1, T("Motor rated power", "电机额定功率"), MD, 10, 1, 1, 0.1, 6000.0, "kW"),
         Par(first + 2, T("Motor rated voltage", "电机额定电压"), MD, 1, 1, 1, 1, 12000, "V"),
         Par(first + 3, T("Motor rated current", "电机额定电流"), MD, 10, 1, 1, 0.1, 6000.0, "A"),
         Par(first + 4, T("Motor rated frequency", "电机额定频率"), 50.00, 100, 1, 1, 1.0, ref(0, 3), "Hz"),

@@ -121,7 +121,11 @@ def wrap_option(text, lang):
             else:
                 cut += 1  # keep the blank before the "/"
         else:
-            cut = width
+            # break Chinese text at punctuation: after a comma or before a bracket
+            cut = max([rest.rfind(ch, 0, width) + 1 for ch in "，、；）"] +
+                      [rest.rfind("（", 0, width)])
+            if cut <= 2:
+                cut = width
         lines.append(rest[:cut] + "/")
         rest = rest[cut:]
     lines.append(rest)
