@@ -47,7 +47,7 @@ def g_grid(g=1):
 def g_dc(g, rated_dc=(3, 2)):
     return Group(g, T("DC voltage control", "直流电压控制"), [
         Par(0, T("DC voltage reference", "直流电压给定"), MD, 1, 0, 1, ref(g, 9), ref(g, 10), "V"),
-        E(1, T("DC voltage reference source", "直流电压给定源"), 0, [(0, "Digital setting", "数字设定"), (1, "AI1", "AI1"), (2, "Communication", "通讯给定"), (3, "Follows the grid voltage (1.45 x peak)", "随电网电压（1.45倍峰值）")]),
+        E(1, T("DC voltage reference source", "直流电压给定源"), 0, [(0, "Digital setting", "数字设定"), (1, "AI1", "AI1"), (2, "Communication", "通讯给定"), (3, "Follows the grid voltage: 1.45 times the rectified peak, kept between P%02d.09 and P%02d.10" % (g, g), "随电网电压：整流峰值的1.45倍，限制在P%02d.09与P%02d.10之间" % (g, g))]),
         sec(2, T("DC voltage ramp time", "直流电压给定斜坡时间"), 2.0, 0.1, 60.0),
         Par(3, T("DC voltage loop proportional gain", "直流电压环比例增益"), 4.00, 100, 0, 1, 0.01, 100.00),
         Par(4, T("DC voltage loop integral time", "直流电压环积分时间"), 20.0, 10, 0, 1, 0.1, 1000.0, "ms"),

@@ -14,10 +14,12 @@ MODEL_DEPENDENT = {"EN": "Model dependent", "CN": "机型确定"}
 
 # Longest cell the loader keeps (wide characters without the terminator).
 MAX_CELL = 511
-# Options of one parameter row are cut into continuation rows below this size.
+# Options of one parameter row are cut into continuation rows below this size, and at
+# most this many lines go into one cell (easier to edit in a spreadsheet).
 OPTION_CHUNK = 400
+OPTION_LINES = 16
 # Option texts longer than this are wrapped with a trailing "/" for readability.
-OPTION_WRAP = {"EN": 46, "CN": 20}
+OPTION_WRAP = {"EN": 46, "CN": 16}
 
 MD = object()  # default depends on the drive
 
@@ -121,11 +123,18 @@ def wrap_option(text, lang):
             else:
                 cut += 1  # keep the blank before the "/"
         else:
-            # break Chinese text at punctuation: after a comma or before a bracket
-            cut = max([rest.rfind(ch, 0, width) + 1 for ch in "，、；）"] +
-                      [rest.rfind("（", 0, width)])
-            if cut <= 2:
-                cut = width
+            # break Chinese text only at punctuation: after a comma or colon, before
+            # a bracket; the first break at or below the width, else the next one
+            cuts = [i + 1 for i, ch in enumerate(rest) if ch in "，、；）："] + \
+                   [i for i, ch in enumerate(rest) if ch == "（"]
+            cuts = sorted(c for c in cuts if 4 < c < len(rest))
+            below = [c for c in cuts if c <= width]
+            if below:
+                cut = below[-1]
+            elif cuts:
+                cut = cuts[0]
+            else:
+                break
         lines.append(rest[:cut] + "/")
         rest = rest[cut:]
     lines.append(rest)
@@ -166,7 +175,7 @@ def chunk_lines(lines):
     for i, line in enumerate(lines):
         add = len(line) + (1 if cur else 0)
         joined_prev = cur and cur[-1].endswith("/")
-        if cur and size + add > OPTION_CHUNK and not joined_prev:
+        if cur and (size + add > OPTION_CHUNK or len(cur) >= OPTION_LINES) and not joined_prev:
             cells.append("\n".join(cur))
             cur, size = [], 0
             add = len(line)
