@@ -133,16 +133,9 @@ def svg_alarms():
     while len(e) < 48:
         n = len(e)
         e.append(B("RSV", "Reserved (%d)" % n, "保留（%d）" % n, "This bit is not used.", "该位未使用。", "No action is needed.", "无需处理。"))
-    warn = [("A-OT", "Heatsink temperature high", "散热器温度高"), ("A-RT", "Reactor temperature high", "电抗器温度高"),
-            ("A-VH", "Grid voltage high", "电网电压高"), ("A-VL", "Grid voltage low", "电网电压低"),
-            ("A-UB", "Grid voltage unbalanced", "电网电压不平衡"), ("A-CL", "Capacity limit reached", "补偿容量达到上限"),
-            ("A-RS", "Resonance risk", "谐振风险"), ("A-FN", "Fan alarm", "风机报警"),
-            ("A-FL", "Filter clogged", "滤网堵塞"), ("A-CM", "Communication alarm", "通讯报警"),
-            ("A-MD", "Module isolated", "模块已隔离"), ("A-CT", "CT signal weak", "CT信号偏小"),
-            ("A-SB", "Standby (light load)", "轻载待机"), ("A-DR", "Derated by temperature", "温度降额"),
-            ("A-CP", "Capacitor bank blocked", "电容器组闭锁"), ("A-TS", "Time synchronisation lost", "对时丢失")]
-    for short, en, cn in warn:
-        e.append(B(short, en, cn, "The condition is present; the unit keeps running.", "报警条件存在，设备继续运行。", "Check the condition before it becomes a fault.", "在其发展为故障前检查处理。"))
+    import mvtexts
+    for x in mvtexts.SVG_WARNINGS:
+        e.append(B(*x))
     for i in range(16):
         e.append(B("M%02dF" % (i + 1), "Module %d fault" % (i + 1), "%d号模块故障" % (i + 1),
                    "Module %d reports a fault." % (i + 1), "%d号模块上报故障。" % (i + 1),

@@ -4,6 +4,7 @@ cells), hexadecimal numbering, password P29.00, fault and alarm words by bit."""
 from tables import T, Par, E, R, Group, MD, ref
 from faults import F
 import drive
+import mvtexts
 
 ONOFF = drive.ONOFF
 
@@ -173,17 +174,8 @@ def alarms():
           from_pool("mc", "Breaker feedback fault", "断路器反馈故障"),
           B("EST", "Emergency stop", "急停", ("The emergency stop circuit was opened.", "急停回路断开。"), ("Release the emergency stop button, then reset.", "释放急停按钮后复位。"))]
     # fault words 3 and 4: cell faults and control faults (entries 32 to 63)
-    cell = [("COV", "Cell DC overvoltage", "单元直流过压"), ("CUV", "Cell DC undervoltage", "单元直流欠压"),
-            ("COH", "Cell overheat", "单元过热"), ("CIG", "Cell IGBT fault", "单元IGBT故障"),
-            ("CFU", "Cell input fuse blown", "单元输入熔断器熔断"), ("CPL", "Cell input phase loss", "单元输入缺相"),
-            ("CDS", "Cell driver supply fault", "单元驱动电源故障"), ("CBP", "Cell bypass switch fault", "单元旁路开关故障"),
-            ("COC", "Cell overcurrent", "单元过流"), ("CCA", "Cell DC capacitor fault", "单元直流电容故障"),
-            ("CTS", "Cell temperature sensor fault", "单元温度传感器故障"), ("CCF", "Cell control board fault", "单元控制板故障"),
-            ("CRX", "Cell fibre receive error", "单元光纤接收错误"), ("CTX", "Cell fibre transmit error", "单元光纤发送错误"),
-            ("CVR", "Cell software version mismatch", "单元软件版本不匹配"), ("CAD", "Cell address conflict", "单元地址冲突")]
-    for short, en, cn in cell:
-        e.append(B(short, en, cn, [("Reported by %s." % CELL[0], "由%s上报。" % CELL[1]), ("See the cell's own fault lamp.", "参见单元自身故障指示灯。")],
-                   [("Bypass or replace the cell; check its supply and its fibre.", "旁路或更换该单元，检查其电源与光纤。")]))
+    for x in mvtexts.CELL_FAULTS:
+        e.append(B(x[0], x[1], x[2], [(x[3], x[4]), ("The faulty cell is named by the fault record (A1 to C12).", "故障单元见故障记录（A1～C12）。")], (x[5], x[6])))
     ctrl = [("MPL", "Main control board supply loss", "主控板电源掉电", "Control supply of the main board below 20 V.", "主控板控制电源低于20V。", "Check the control power supply and the UPS.", "检查控制电源及UPS。"),
             ("ADC", "Analog sampling fault", "模拟采样故障", "Voltage or current sampling out of range at stop.", "停机时电压或电流采样超出范围。", "Check the sampling board and its cables.", "检查采样板及其电缆。"),
             ("PLC", "Cabinet PLC communication fault", "柜内PLC通讯故障", "The cabinet PLC does not answer.", "柜内PLC无应答。", "Check the PLC and its link cable.", "检查PLC及通讯线。"),
@@ -203,49 +195,20 @@ def alarms():
     for short, en, cn, c_en, c_cn, r_en, r_cn in ctrl:
         e.append(B(short, en, cn, (c_en, c_cn), (r_en, r_cn)))
     # fault word 5 and 6 (entries 64 to 95); 78 to 93 are the system alarms (source 0)
-    more = [("OHS", "Heatsink overheat (control cabinet)", "控制柜散热器过热"), ("LVP", "Low-voltage power fault", "低压电源故障"),
-            ("INS", "Insulation monitor trip", "绝缘监测跳闸"), ("OVM", "Motor overvoltage", "电机过压"),
-            ("FRQ", "Output frequency limit", "输出频率超限"), ("POS", "Position sensor fault", "位置传感器故障"),
-            ("ARC", "Arc detected", "检测到电弧"), ("SMK", "Smoke detected", "检测到烟雾"),
-            ("TFT", "Transformer fan fault", "变压器风机故障"), ("HUM", "Humidity too high", "湿度过高"),
-            ("SRG", "Surge protector fault", "防雷器故障"), ("CFG", "Configuration fault", "配置错误"),
-            ("PAR", "Parameter fault", "参数错误"), ("LOG", "Record memory fault", "记录存储故障")]
-    for short, en, cn in more:
-        e.append(B(short, en, cn, ("Reported by the main control when the condition is present.", "主控检测到该故障条件。"), ("Check the device concerned and reset.", "检查相关设备后复位。")))
-    alarms16 = [("A-TT", "Transformer temperature high", "变压器温度高"), ("A-CT", "Cabinet temperature high", "柜内温度高"),
-                ("A-FN", "Fan alarm", "风机报警"), ("A-FL", "Filter clogged", "滤网堵塞"),
-                ("A-VH", "Input voltage high", "输入电压高"), ("A-VL", "Input voltage low", "输入电压低"),
-                ("A-MO", "Motor overload pre-alarm", "电机过载预报警"), ("A-DO", "Drive overload pre-alarm", "变频器过载预报警"),
-                ("A-BP", "Cell bypassed", "单元已旁路"), ("A-CM", "Communication alarm", "通讯报警"),
-                ("A-UP", "UPS on battery", "UPS电池供电"), ("A-DR", "Door open", "柜门打开"),
-                ("A-ST", "Speed tracking failed", "转速追踪失败"), ("A-VL2", "Output voltage limited", "输出电压受限"),
-                ("A-CL", "Current limit active", "电流限幅中"), ("A-RF", "Reference loss", "给定丢失")]
-    for short, en, cn in alarms16:
-        e.append(B(short, en, cn, ("The condition is present; the drive keeps running.", "报警条件存在，变频器继续运行。"), ("Check the condition before it becomes a fault.", "在其发展为故障前检查处理。")))
+    for x in mvtexts.MORE_FAULTS:
+        e.append(B(x[0], x[1], x[2], (x[3], x[4]), (x[5], x[6])))
+    for x in mvtexts.ALARMS:
+        e.append(B(x[0], x[1], x[2], (x[3], x[4]), (x[5], x[6])))
     while len(e) < 96:
         e.append(RESERVED(len(e)))
     # alarm word of source 99 (entries 96 to 111): auxiliary supply and cabinet
-    aux = [("X-PA", "Control supply A lost", "控制电源A失电"), ("X-PB", "Control supply B lost", "控制电源B失电"),
-           ("X-BL", "UPS battery low", "UPS电池电量低"), ("X-UF", "UPS fault", "UPS故障"),
-           ("X-F1", "Fan group 1 fault", "第1组风机故障"), ("X-F2", "Fan group 2 fault", "第2组风机故障"),
-           ("X-F3", "Fan group 3 fault", "第3组风机故障"), ("X-F4", "Fan group 4 fault", "第4组风机故障"),
-           ("X-TF", "Transformer fan fault", "变压器风机故障"), ("X-AC", "Air conditioner fault", "空调故障"),
-           ("X-HU", "Humidity high", "湿度高"), ("X-SM", "Smoke detector alarm", "烟感报警"),
-           ("X-SP", "Surge protector worn", "防雷器失效"), ("X-TS", "Time synchronisation lost", "对时丢失"),
-           ("X-PC", "Parameters changed", "参数已修改"), ("X-LM", "Record memory nearly full", "记录存储将满")]
-    for short, en, cn in aux:
-        e.append(B(short, en, cn, ("Reported by the auxiliary monitoring.", "辅助监测装置上报。"), ("Check the auxiliary equipment.", "检查辅助设备。")))
+    for x in mvtexts.AUX:
+        e.append(B(x[0], x[1], x[2], (x[3], x[4]), (x[5], x[6])))
     while len(e) < 124:
         e.append(RESERVED(len(e)))
     # cell alarm word (sources 1 to 36, entries 124 to 139)
-    calarm = [("CA-VH", "Cell DC voltage high", "单元直流电压高"), ("CA-VL", "Cell DC voltage low", "单元直流电压低"),
-              ("CA-TH", "Cell temperature high", "单元温度高"), ("CA-FN", "Cell fan fault", "单元风扇故障"),
-              ("CA-FE", "Cell fibre errors", "单元光纤误码"), ("CA-PL", "Cell input phase unbalanced", "单元输入不平衡"),
-              ("CA-CA", "Cell capacitor ageing", "单元电容老化"), ("CA-BP", "Cell bypass contactor feedback", "单元旁路接触器反馈异常"),
-              ("CA-DS", "Cell driver supply low", "单元驱动电源偏低"), ("CA-TS", "Cell temperature sensor", "单元温度传感器异常"),
-              ("CA-OL", "Cell overload", "单元过载"), ("CA-VR", "Cell version differs", "单元版本不一致")]
-    for short, en, cn in calarm:
-        e.append(B(short, en, cn, ("Reported by the cell given as source.", "由记录中的来源单元上报。"), ("Inspect the cell at the next stop.", "在下次停机时检查该单元。")))
+    for x in mvtexts.CELL_ALARMS:
+        e.append(B(x[0], x[1], x[2], [(x[3], x[4]), ("The reporting cell is the record's source.", "报警单元即记录中的来源。")], (x[5], x[6])))
     while len(e) < 140:
         e.append(RESERVED(len(e)))
     return [(i,) + x for i, x in enumerate(e)]
