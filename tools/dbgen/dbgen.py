@@ -40,6 +40,7 @@ def build():
     for m in machinelist.models():
         content = m["content"]
         addr = lambda g, p: (g * 100 + p.num, g * 100 + p.num)
+        tables.HEX = bool(m["extra"].get("hex"))
         for lang in LANGS:
             pre = "%s_%s_" % (lang, m["name"])
             files[pre + "FUNCODE.csv"] = tables.funcode_rows(content["groups"], content.get("special"), lang, addr)
@@ -53,6 +54,7 @@ def build():
                 for key in [k for k in files if k.startswith(pre)]:
                     table = key[len(pre):-4]
                     files[key] = tables.relabel_rows(table, files[key])
+    tables.HEX = False
     return {name: to_csv(rows) for name, rows in files.items()}
 
 

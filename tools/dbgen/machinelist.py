@@ -1,6 +1,7 @@
 """MACHINE_LIST: one row per model; the columns are described in data/Database/README.md."""
 
 import models as catalogue
+import tables
 
 COLUMNS = 16
 ACCESS_REFUSED = 7       # drive exception code of a read refused behind the password
@@ -22,7 +23,9 @@ _cache = {}
 def models_list():
     if not _cache:
         for name, code, kind, builder, extra in catalogue.MODELS:
+            tables.HEX = bool(extra.get("hex"))
             _cache[name] = {"name": name, "code": code, "kind": kind, "content": builder(), "extra": extra}
+        tables.HEX = False
     return [_cache[m[0]] for m in catalogue.MODELS]
 
 

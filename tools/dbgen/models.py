@@ -96,8 +96,9 @@ def drive_signals(fmax, eth=False, mg=17):
     return signal_entries(items)
 
 
-def vx410():
-    v = {"fmax": 50.00, "fmax_hi": 600.00, "carrier_lo": 1.0, "carrier_hi": 15.0, "di": 8}
+def vx410(pro=False):
+    v = {"fmax": 50.00, "fmax_hi": 650.00 if pro else 600.00, "carrier_lo": 1.0, "carrier_hi": 16.0 if pro else 15.0,
+         "di": 10 if pro else 8}
     faults = coded(DRIVE_FAULTS)
     groups = drive.drive_groups(v, faults)
     special = (T(": quick commissioning", "：快速调试"), drive.quick_set(groups, drive.QUICK))
@@ -138,13 +139,16 @@ def evarg():
 SMALL_DRIVE_GROUPS = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 17}
 
 
-def small_drive(fmax_hi=600.00, di=6, carrier=(1.0, 15.0), factory=False, eth=True):
+def small_drive(fmax_hi=600.00, di=6, carrier=(1.0, 15.0), factory=False, eth=True, units=0):
     """The function codes a small drive needs to be added to a project and polled."""
     def build():
         v = {"fmax": 50.00, "fmax_hi": fmax_hi, "carrier_lo": carrier[0], "carrier_hi": carrier[1], "di": di}
         faults = coded([k for k in DRIVE_FAULTS[:40] if eth or k != "eth"])
         keep = SMALL_DRIVE_GROUPS | ({28} if factory else set()) | ({23} if eth else set())
         groups = [g for g in drive.drive_groups(v, faults) if g.num in keep]
+        if units:
+            import grid
+            groups.insert(-1 if factory else len(groups), grid.g_units(24, units))
         return {"groups": groups, "status": drive_status(eth), "alarms": alarm_entries(faults),
                 "com": drive_signals(50.0)}
     return build
@@ -199,11 +203,11 @@ MODELS = [
     ("VX210", 267, KIND_DRIVE, small_drive(400.00, 5, (2.0, 16.0), eth=False), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.21"}),
     ("VX310", 268, KIND_DRIVE, small_drive(600.00, 6), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.33"}),
     ("VX12", 269, KIND_DRIVE, small_drive(400.00, 4, (2.0, 16.0), eth=False), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.02"}),
-    ("VX620", 271, KIND_DRIVE, small_drive(600.00, 8, (1.0, 8.0), factory=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "units": 4, "version": "V2.00"}),
+    ("VX620", 271, KIND_DRIVE, small_drive(600.00, 8, (1.0, 8.0), factory=True, units=4), {"fault": (9, 0), "record": (9, 3), "count": 7, "units": 4, "version": "V2.00"}),
     ("VX4100", 272, KIND_DRIVE, small_drive(600.00, 8, (1.0, 8.0), factory=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.50"}),
     ("VX620DCDC", 288, KIND_DCDC, dcdc, {"fault": (9, 0), "record": (9, 3), "count": 4, "startup": (7, 4), "version": "V1.00"}),
     ("VX47-58", 292, KIND_DRIVE, small_drive(600.00, 7), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.41"}),
     ("MQL310", -1, KIND_DRIVE, small_drive(120.00, 8, (2.0, 12.0)), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V1.00"}),
-    ("VX410PRO", -1, KIND_DRIVE, vx410, {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V3.00"}),
+    ("VX410PRO", -1, KIND_DRIVE, lambda: vx410(pro=True), {"fault": (9, 0), "record": (9, 3), "count": 7, "version": "V3.00"}),
     ("VX4100RECTIFIER", -1, KIND_RECTIFIER, small_rectifier, {"fault": (9, 0), "record": (9, 3), "count": 8, "startup": (7, 4), "version": "V1.50"}),
 ]

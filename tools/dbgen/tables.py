@@ -91,11 +91,15 @@ def fmt_number(value, scale):
     return "%.*f" % (k, value)
 
 
+# Set while a model with hexadecimal numbering is built and written.
+HEX = False
+
+
 def group_code(num):
-    """Group code of a header row: decimal digits, the letters A-F for groups 10-15
-    written as a second digit after a leading 0 (P0A), so that either reading of the
-    code gives the same group."""
-    if 10 <= num <= 15:
+    """Group code of a header row or parameter code: two decimal digits; for models with
+    hexadecimal numbering the groups 10-15 are written with their letter after a leading
+    0 (P0A), as the program shows them (PA)."""
+    if HEX and 10 <= num <= 15:
         return "0%X" % num
     return "%02d" % num
 
