@@ -611,9 +611,16 @@ def check_model_data(pre, r, fc, alarms, errors):
             errors.append("%s: column 9 is no parameter" % where)
         p = by_pos(c10 // 256, c10 % 256)
         start = None if p is None else p["ser"]
-        codes = {a[1] for a in alarms}
+        codes = [a[1] for a in alarms]
+        if len(set(codes)) != len(codes):
+            errors.append("%s: fault code repeated in the alarm table" % where)
         if nofault not in codes:
             errors.append("%s: no alarm entry for the no-fault value" % where)
+        current = by_pos(c9 // 256, c9 % 256)
+        if current is not None and current["disp"] == 0:
+            values = {int(OPTION_RE.match(t).group(1)) for t in split_options(current["cells"]) if OPTION_RE.match(t)}
+            if values != set(codes):
+                errors.append("%s: options of the current-fault parameter differ from the alarm codes" % where)
     if start is None:
         errors.append("%s: column 10 is no parameter" % where)
     else:

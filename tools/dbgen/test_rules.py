@@ -57,6 +57,8 @@ CASES = [
     ("MACHINE_LIST", (0, "VX410"), 5, "27", "hidden group 27 does not exist"),
     ("MACHINE_LIST", (0, "VX7100"), 12, "12", "fault word 11 missing"),
     ("CN_VX410_FUNCODE", (2, "00.03"), 9, "550.00", "English and Chinese tables differ"),
+    ("EN_VX410_ALARM", (1, "OC2"), 0, "1", "fault code repeated"),
+    ("EN_VX410_ALARM", (1, "OC2"), 0, "77", "options of the current-fault parameter differ"),
 ]
 
 
