@@ -232,7 +232,7 @@ def g_gmon(g=17, svg=False):
     pars = [
         R(0, T("Grid voltage", "电网电压"), "V", 1, 1, 0, 12000),
         R(1, T("Grid frequency", "电网频率"), "Hz", 100, 1, 0.0, 99.99),
-        R(2, T("Input current", "输入电流"), "A", 10, 1, 0.0, 6000.0),
+        R(2, T("Output current", "输出电流") if svg else T("Input current", "输入电流"), "A", 10, 1, 0.0, 6000.0),
         R(3, T("DC voltage", "直流电压"), "V", 1, 1, 0, 2200),
         R(4, T("DC current", "直流电流"), "A", 10, 1, -3000.0, 3000.0, signed=True),
         R(5, T("Active power", "有功功率"), "kW", 10, 1, -3000.0, 3000.0, signed=True),
@@ -246,8 +246,8 @@ def g_gmon(g=17, svg=False):
         R(13, T("d-axis current", "d轴电流"), "A", 10, 1, -3000.0, 3000.0, signed=True),
         R(14, T("q-axis current", "q轴电流"), "A", 10, 1, -3000.0, 3000.0, signed=True),
         R(15, T("DC voltage reference", "直流电压给定"), "V", 1, 1, 0, 2200),
-        R(16, T("Energy drawn", "电网取电量"), "MWh", 1, 1, 0, 65535),
-        R(17, T("Energy fed back", "回馈电网电量"), "MWh", 1, 1, 0, 65535),
+        R(16, T("Capacitive reactive energy", "容性无功电量"), "Mvarh", 1, 1, 0, 65535) if svg else R(16, T("Energy drawn", "电网取电量"), "MWh", 1, 1, 0, 65535),
+        R(17, T("Inductive reactive energy", "感性无功电量"), "Mvarh", 1, 1, 0, 65535) if svg else R(17, T("Energy fed back", "回馈电网电量"), "MWh", 1, 1, 0, 65535),
         R(18, T("Grid voltage unbalance", "电网电压不平衡度"), "%", 10, 1, 0.0, 100.0),
         R(19, T("Fault code", "故障代码"), "-", 1, 1, 0, 255),
     ]
@@ -322,6 +322,9 @@ def rated0(kind):
         E(9, T("Stop mode", "停机方式"), 0, [(0, "Ramp the current down, then stop", "电流斜坡下降后停机"), (1, "Block the pulses at once", "立即封锁脉冲")]),
         E(10, T("Parameter initialisation", "参数初始化"), 0, [(0, "No operation", "无操作"), (1, "Restore factory defaults", "恢复出厂参数"), (2, "Clear fault records", "清除故障记录")], attr=1),
     ]
+    if kind == "svg":
+        pars[1] = R(1, T("Rated output current", "额定输出电流"), "A", 10, 1, 0.0, 6000.0)
+        pars[3] = R(3, T("Rated capacity", "额定容量"), "kvar", 10, 1, 0.0, 6000.0)
     name = {"rect": T("Rated data and basic functions", "额定数据与基本功能"),
             "svg": T("Rated data and basic functions", "额定数据与基本功能")}[kind]
     return Group(0, name, pars)

@@ -10,7 +10,7 @@ def grid_status(svg=False):
     items = [
         S(T("Grid voltage", "电网电压"), "V", 1, FAST, R_FAST, 1),
         S(T("Grid frequency", "电网频率"), "Hz", 100, FAST, R_FAST, 1),
-        S(T("Input current", "输入电流"), "A", 10, FAST, R_FAST, 1),
+        S(T("Output current", "输出电流") if svg else T("Input current", "输入电流"), "A", 10, FAST, R_FAST, 1),
         S(T("DC voltage", "直流电压"), "V", 1, FAST, R_FAST, 1),
         S(T("DC current", "直流电流"), "A", -10, FAST, R_FAST),
         S(T("Active power", "有功功率"), "kW", -10, FAST, R_FAST, 1),
@@ -35,8 +35,8 @@ def grid_status(svg=False):
             S(T("Modules running", "运行模块数"), "-", 1, MID, R_MID),
         ]
     items += [
-        S(T("Energy drawn", "电网取电量"), "MWh", 1, SLOW, R_SLOW),
-        S(T("Energy fed back", "回馈电网电量"), "MWh", 1, SLOW, R_SLOW),
+        S(T("Capacitive reactive energy", "容性无功电量"), "Mvarh", 1, SLOW, R_SLOW) if svg else S(T("Energy drawn", "电网取电量"), "MWh", 1, SLOW, R_SLOW),
+        S(T("Inductive reactive energy", "感性无功电量"), "Mvarh", 1, SLOW, R_SLOW) if svg else S(T("Energy fed back", "回馈电网电量"), "MWh", 1, SLOW, R_SLOW),
         S(T("Accumulated running time", "累计运行时间"), "h", 1, SLOW, R_SLOW),
         S(T("RS485 frame errors", "RS485错误帧数"), "-", 1, LINK, R_SLOW, 0, "S"),
         S(T("Ethernet frames lost", "以太网丢包数"), "-", 1, LINK, R_SLOW, 0, "E"),
@@ -59,7 +59,7 @@ def grid_signals(eth=False, svg=False):
     items = [
         W(T("DC voltage", "直流电压"), "V", 1, 1, "1000", m(3), 4096, 0, 1),
         W(T("Grid voltage", "电网电压"), "V", 1, 4, r0(0), m(0), 16384, 0, 1),
-        W(T("Input current", "输入电流"), "A", 1, 2, r0(1), m(2), 8192, 0, 10),
+        W(T("Output current", "输出电流") if svg else T("Input current", "输入电流"), "A", 1, 2, r0(1), m(2), 8192, 0, 10),
         W(T("Phase U current", "U相电流"), "A", -1, 6, r0(1), m(2), 8192, -8192, 10),
         W(T("Phase V current", "V相电流"), "A", -1, 6, r0(1), m(2), 8192, -8192, 10),
         W(T("Phase W current", "W相电流"), "A", -1, 6, r0(1), m(2), 8192, -8192, 10),
