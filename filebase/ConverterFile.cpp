@@ -173,7 +173,12 @@ const CTipList* CConverterFile::GetLogByTime(int month, int day) {
 }
 
 void CConverterFile::Clear(int type, int month, int day) {
-    if (type < DAY_STATE || type > DAY_ALARM_HANDLE || !HasDayFile(type) ||
+    if (type < DAY_STATE || type > DAY_ALARM_HANDLE || !HasDayFile(type))
+        return;
+    // A day without a file has nothing to empty; making one would only cost a disk
+    // write per day when a project reopens after a long pause.
+    const bool today = month == m_nMonth && day == m_nDay;
+    if ((!today && !PathExists(DayFilePath(type, month, day))) ||
         QueryByTime(type, month, day) == nullptr)
         return;
     if (month == m_nMonth && day == m_nDay)

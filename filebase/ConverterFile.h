@@ -75,7 +75,8 @@ public:
     const CTipList* GetFaultByTime(int month, int day);
     const CTipList* GetAlarmHandleByTime(int month, int day);
     const CTipList* GetLogByTime(int month, int day);
-    // Empties the day file of a type and date; other types are ignored.
+    // Empties the day file of a type and date; other types, and dates without a file,
+    // are left alone.
     void Clear(int type, int month, int day);
 
     void SetConfigType(const std::string& text) { m_config.SetConfigType(text); }

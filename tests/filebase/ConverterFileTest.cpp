@@ -189,9 +189,28 @@ TEST_F(ConverterFileTest, ConfigurationBlocksFollowTheType) {
     CConverterFile reopened;
     ASSERT_EQ(reopened.Open(m_dir.Path(), &drive), FILE_SUCCESS);
     EXPECT_EQ(reopened.GetConfigType(), "VX7100-4T");
+    EXPECT_EQ(reopened.GetConfig(4, 0), 0x1234);
     uint16_t read[100] = {};
     reopened.getConfig(1, read);
     EXPECT_EQ(read[99], 0x6307);
+}
+
+TEST_F(ConverterFileTest, ConfigurationTypeWithoutBlocksReadsBack) {
+    {
+        CConverterFile file;
+        const tagConverterInfo drive = Drive("VX7100");
+        ASSERT_EQ(file.Open(m_dir.Path(), &drive), FILE_SUCCESS);
+        file.SetConfigType(std::string(200, 'T'));
+        EXPECT_EQ(file.GetConfigSize(), 128); // 127 bytes of text and the zero byte
+    }
+    CConverterFile file;
+    const tagConverterInfo drive = Drive("VX7100");
+    ASSERT_EQ(file.Open(m_dir.Path(), &drive), FILE_SUCCESS);
+    EXPECT_EQ(file.GetConfigType(), std::string(127, 'T'));
+    file.SetConfigType("short");
+    CConverterFile reread;
+    ASSERT_EQ(reread.Open(m_dir.Path(), &drive), FILE_SUCCESS);
+    EXPECT_EQ(reread.GetConfigType(), "short");
 }
 
 TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
@@ -246,6 +265,20 @@ TEST_F(ConverterFileTest, NoWalkWithoutCloseDateOrWhenTodayIsNotLater) {
     }
     CProjectAllFile::ClearNotUsedFile(&file, dec10, today);
     EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 0);
+}
+
+TEST_F(ConverterFileTest, YearsClosedEmptyEveryDayFileOnce) {
+    CConverterFile file;
+    const tagConverterInfo drive = Drive("VX7100");
+    ASSERT_EQ(file.Open(m_dir.Path(), &drive), FILE_SUCCESS);
+    ASSERT_TRUE(file.AddFault(Values({1})));
+    Seed(2, "state_29.db", 2024);
+    Seed(3, "log_1.db", 2019);
+    const int32_t march2019 = 119 * 65536 + 3 * 256 + 1;
+    CProjectAllFile::ClearNotUsedFile(&file, march2019, 126 * 65536 + 12 * 256 + 12);
+    EXPECT_EQ(CountIn(DayFile(2, "state_29.db")), 0);
+    EXPECT_EQ(CountIn(DayFile(3, "log_1.db")), 0);
+    EXPECT_EQ(file.GetFaultCount(), 0); // today's date was passed too: last year's records
 }
 
 TEST_F(ConverterFileTest, SaveAsCopiesEveryDayFileThatExists) {
