@@ -15,6 +15,7 @@ import io
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source folder clean when ctest runs us
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tables  # noqa: E402
