@@ -1,6 +1,5 @@
 #include "ProjectAllFile.h"
 
-#include "LocalClock.h"
 #include "Logger.h"
 #include "StoragePath.h"
 
@@ -13,13 +12,7 @@ CProjectAllFile* g_pProjectFile = nullptr;
 
 namespace {
 
-constexpr std::string_view kProjectExtension = ".ipj";
 constexpr std::time_t kSecondsPerDay = 86'400;
-
-int32_t TodayAsCloseDate() {
-    const tagLocalTime now = CLocalClock::Now();
-    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
-}
 
 // Noon of the encoded date as a calendar time; out-of-range fields carry over the way
 // the C library normalises them.

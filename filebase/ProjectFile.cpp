@@ -8,17 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr const char* kProjectExtension = ".ipj";
-
-int32_t TodayAsCloseDate() {
-    const tagLocalTime now = CLocalClock::Now();
-    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
-}
-
-} // namespace
-
 enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std::string& name,
                                            const tagConverterInfo* /*record*/) {
     if (folder.empty() || !IsPlainName(name))
@@ -27,7 +16,7 @@ enErrorMessage CProjectFile::CreateProject(const std::string& folder, const std:
     const std::string projectFolder = JoinPath(folder, name);
     if (!CreateFolder(projectFolder))
         return FILE_CREATE_FAILED;
-    const std::string path = JoinPath(projectFolder, name + kProjectExtension);
+    const std::string path = JoinPath(projectFolder, name + std::string(kProjectExtension));
     const enErrorMessage opened = OpenBaseFile(path);
     if (opened != FILE_SUCCESS)
         return opened;
@@ -96,6 +85,11 @@ void CProjectFile::CloseProject() {
         Save();
     }
     DiscardProject();
+}
+
+int32_t CProjectFile::TodayAsCloseDate() {
+    const tagLocalTime now = CLocalClock::Now();
+    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
 }
 
 void CProjectFile::DiscardProject() {

@@ -5,12 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The project file (".ipj"): a container holding the project text with its header and
 // drive table. One thread at a time.
 class CProjectFile : public CFileBase {
 public:
+    static constexpr std::string_view kProjectExtension = ".ipj";
+
     // Creates the folder <folder>/<name> when missing and an empty project <name>.ipj in
     // it, which stays open. 5 for an empty folder or a name that is not a plain folder
     // name, 1 when the folder cannot be made, 7 when the project cannot be written.
@@ -43,6 +46,8 @@ public:
 protected:
     // The first table entry with this key, or null.
     tagConverterInfo* FindConverterInfo(const std::string& key) const;
+    // Today from the local clock, in the close-date encoding.
+    static int32_t TodayAsCloseDate();
     // Forgets a project that failed to open, without stamping or writing it.
     void DiscardProject();
 
