@@ -7,7 +7,7 @@
 namespace {
 
 constexpr const char* kDayFilePrefix[] = {"state_", "fault_", "log_", "alarmhandle_"};
-// Day files are opened, and switched at a new day, in this order.
+// Day files are opened in the first order and switched at a new day in the second.
 constexpr int kDayOpenOrder[] = {CConverterFile::DAY_FAULT, CConverterFile::DAY_STATE,
                                  CConverterFile::DAY_ALARM_HANDLE, CConverterFile::DAY_LOG};
 constexpr int kDaySwitchOrder[] = {CConverterFile::DAY_FAULT, CConverterFile::DAY_STATE,
