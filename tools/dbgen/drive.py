@@ -485,6 +485,7 @@ def g_monitor(v, g=17):
         R(23, T("Encoder speed feedback", "编码器反馈速度"), "rpm", 1, 1, -30000, 30000, signed=True),
         R(24, T("Drive status word", "变频器状态字"), "-", 1, 2, 0, 65535),
         R(25, T("Fault code", "故障代码"), "-", 1, 1, 0, 255),
+        R(26, T("Alarm word", "报警字"), "-", 1, 2, 0, 65535),
     ])
 
 

@@ -64,6 +64,16 @@ DRIVE_STATUS_BITS = [("running", "运行中"), ("reverse", "反转"), ("ready", 
                      ("decelerating", "减速中"), ("zero speed", "零速"), ("motor 2 selected", "电机2选中")]
 
 
+DRIVE_ALARM_BITS = [("motor overload pre-alarm", "电机过载预报警"), ("drive overload pre-alarm", "变频器过载预报警"),
+                    ("heatsink temperature high", "散热器温度高"), ("motor temperature high", "电机温度高"),
+                    ("current limit active", "电流限幅中"), ("overvoltage stall active", "过压失速中"),
+                    ("DC bus low", "母线电压低"), ("load loss", "掉载"), ("PID feedback low", "PID反馈偏低"),
+                    ("communication time-out", "通讯超时"), ("encoder signal weak", "编码器信号弱"),
+                    ("fan alarm", "风扇报警"), ("analog input below minimum", "模拟量输入低于下限"),
+                    ("running time reached", "运行时间到达"), ("power-on time reached", "上电时间到达"),
+                    ("STO input open", "STO输入断开")]
+
+
 def drive_signals(fmax, eth=False, mg=17):
     """Oscilloscope signals of a drive; mg is the monitoring group."""
     m = lambda n: ref(mg, n)
@@ -93,6 +103,7 @@ def drive_signals(fmax, eth=False, mg=17):
             W(T("Voltage reference Uq", "电压给定Uq"), "V", -1, 4, "%s*1.0" % ref(2, 2), m(3), 16384, -16384, 1),
         ]
     items += bitfield(T("Drive status word", "变频器状态字"), m(24), DRIVE_STATUS_BITS)
+    items += bitfield(T("Alarm word", "报警字"), m(26), DRIVE_ALARM_BITS, kind=2)
     return signal_entries(items)
 
 
