@@ -1,6 +1,7 @@
 #include "KSLanHandle.h"
 
 #include "IniProfile.h"
+#include "Logger.h"
 
 #include <cstdlib>
 
@@ -12,6 +13,9 @@ constexpr const char* kTextSection = "String";
 constexpr const char* kNotFound = "Not Found";
 // Every text is read into a buffer of this many 16-bit characters, terminator included.
 constexpr size_t kTextBufferChars = 1000;
+// Far more languages than a menu can offer; a damaged COUNT must not stall the start-up
+// with millions of file reads.
+constexpr int kMaxLanguages = 256;
 
 std::string ReadIndexKey(const std::string& pattern, int n, const std::string& path) {
     const std::string key = "LAN_" + std::to_string(n) + "_" + pattern;
@@ -44,8 +48,12 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
 
 void CKSLanHandle::InitLanguage(const std::string& indexPath) {
     ReleaseLanguage();
-    const int count = std::atoi(
+    int count = std::atoi(
         ProfileGetString(kIndexSection, "COUNT", "0", kTextBufferChars, indexPath).c_str());
+    if (count > kMaxLanguages) {
+        ZLOG_WARN(indexPath << ": COUNT " << count << " read as " << kMaxLanguages);
+        count = kMaxLanguages;
+    }
     for (int n = 1; n <= count; ++n) {
         auto entry = std::make_unique<tagLanguage>();
         entry->name = ReadIndexKey("NAME", n, indexPath);

@@ -68,6 +68,13 @@ TEST_F(LanHandleTest, EntryMissingAKeyIsDroppedAndTheRestKeepTheirOrder) {
     EXPECT_EQ(m_store.CurrentLanguage(), nullptr);
 }
 
+TEST_F(LanHandleTest, DamagedCountReadsOnlyWhatCanExist) {
+    Write(m_index, "[LNAGUAGE]\nCOUNT=2000000000\n"
+                   "LAN_1_NAME=English\nLAN_1_FILE=English.ini\nLAN_1_INDEX=EN\n");
+    m_store.InitLanguage(m_index);
+    EXPECT_EQ(m_store.LanguageCount(), 1);
+}
+
 TEST_F(LanHandleTest, IndexBoundsGiveNoEntry) {
     WriteTwoLanguages();
     m_store.InitLanguage(m_index);
