@@ -133,6 +133,11 @@ TEST_F(KsdbTest, BadCsvIsRefusedWithWhereAndNoTableFile) {
         EXPECT_FALSE(fs::exists(m_dir / (std::string(c.name) + ".db"))) << c.name;
     }
     EXPECT_EQ(Ksdb("pack " + Quoted(m_dir / "none.csv") + " " + Quoted(m_dir)).exitCode, 1);
+    const fs::path good = Write("EN_A_LIST.csv", "a,b\n");
+    const tagRun renamed = Ksdb("pack " + Quoted(good) + " " + Quoted(m_dir / "OTHER.db"));
+    EXPECT_EQ(renamed.exitCode, 1);
+    EXPECT_NE(renamed.output.find("must be named EN_A_LIST.db"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_dir / "OTHER.db"));
     EXPECT_EQ(Ksdb("frobnicate").exitCode, 2);
 }
 

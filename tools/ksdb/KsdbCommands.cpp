@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxCount = 65535;
+// 256 files of any size the loader can hold load far faster than this.
+constexpr auto kRunTimeout = std::chrono::minutes(10);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -103,6 +105,12 @@ int CKsdbCommands::Pack(const std::string& csvPath, const std::string& output) {
     fs::path target = output;
     if (fs::is_directory(target) || output.empty() || output.back() == '/')
         target /= tableName + ".db";
+    // The loader accepts a table only under its own name.
+    if (target.filename() != tableName + ".db") {
+        m_err << target.string() << ": a table packed from " << csvPath << " must be named "
+              << tableName << ".db\n";
+        return 1;
+    }
     return WriteAtomically(target.string(), CTableFile::Write(tableName, rows)) ? 0 : 1;
 }
 
@@ -145,7 +153,11 @@ int CKsdbCommands::Check(const std::vector<std::string>& tablePaths) {
         loader.setCallBack(&tagRunWait::OnMessage, &wait);
         if (loader.getFileCount() > 0 && loader.startWork()) {
             std::unique_lock lock(wait.mutex);
-            wait.cond.wait(lock, [&] { return wait.done; });
+            if (!wait.cond.wait_for(lock, kRunTimeout, [&] { return wait.done; })) {
+                m_err << "the table loader did not finish\n";
+                loader.exitThread();
+                return 1;
+            }
         }
         for (int i = 0; i < loader.getFileCount(); ++i) {
             const tagLoadResult result = loader.getResult(i);
