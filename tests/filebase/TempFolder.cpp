@@ -7,14 +7,15 @@
 
 CTempFolder::CTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ksfilebase.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        m_path = pattern;
+    // Without a folder of its own a test would write beside other files: stop instead.
+    if (mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    m_path = pattern;
 }
 
 CTempFolder::~CTempFolder() {
     std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
+    std::filesystem::remove_all(m_path, ec);
 }
 
 std::string ReadRaw(const std::string& path) {
