@@ -519,6 +519,8 @@ def check_folder(folder):
         if not rows:
             errors.append("%s: no rows" % n)
             continue
+        if rows[0] and rows[0][0].startswith("\ufeff"):
+            errors.append("%s: starts with a byte-order mark, which would become part of the first cell" % n)
         for i, r in enumerate(rows, 1):
             if len(r) != COLS[table]:
                 errors.append("%s row %d: %d columns instead of %d" % (n, i, len(r), COLS[table]))

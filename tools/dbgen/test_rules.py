@@ -125,6 +125,15 @@ class TableRules(unittest.TestCase):
         errors = rules.check_folder(self.dir)
         self.assertIn("CN_VX12_ALARM.csv missing", errors)
 
+    def test_byte_order_mark(self):
+        path = os.path.join(self.dir, "EN_VX12_STATUS.csv")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8-sig", newline="") as f:
+            f.write(text)
+        errors = rules.check_folder(self.dir)
+        self.assertTrue(any("byte-order mark" in e for e in errors), errors[:5])
+
     def test_generator_comparison(self):
         shutil.rmtree(self.dir)
         shutil.copytree(SOURCE, self.dir, ignore=shutil.ignore_patterns("*.md"))
