@@ -83,7 +83,7 @@ CIniDocument CIniDocument::Parse(std::string_view text) {
         } else {
             line.text = text.substr(pos, brk - pos);
             const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
-            line.eol = text.substr(brk, crlf ? 2 : 1);
+            line.eol = crlf ? "\r\n" : std::string(1, text[brk]);
             pos = brk + line.eol.size();
             if (!newlineKnown) {
                 doc.m_newline = line.eol;
@@ -149,7 +149,9 @@ void CIniDocument::Set(std::string_view section, std::string_view key, std::stri
     }
     if (!m_lines.empty() && m_lines.back().eol.empty())
         m_lines.back().eol = m_newline;
-    m_lines.push_back(tagLine{"[" + std::string(section) + "]", m_newline});
+    std::string header(1, '[');
+    header.append(section).push_back(']');
+    m_lines.push_back(tagLine{std::move(header), m_newline});
     m_lines.push_back(tagLine{std::move(text), m_newline});
 }
 
@@ -158,4 +160,16 @@ std::string CIniDocument::Serialize() const {
     for (const auto& line : m_lines)
         out += line.text + line.eol;
     return out;
+}
+
+std::vector<std::string> CIniDocument::Keys(std::string_view section) const {
+    std::vector<std::string> keys;
+    const auto range = FindSection(section);
+    for (size_t i = range ? range->begin : 0; range && i < range->end; ++i) {
+        const auto kv = KeyValue(m_lines[i].text);
+        if (kv && std::none_of(keys.begin(), keys.end(),
+                               [&](const std::string& k) { return EqualsNoCase(k, kv->first); }))
+            keys.emplace_back(kv->first);
+    }
+    return keys;
 }

@@ -18,6 +18,9 @@ public:
     // quotes stripped; nothing when the section or the key is missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 
+    // The keys of a section in file order (each name once); empty when it is missing.
+    std::vector<std::string> Keys(std::string_view section) const;
+
     // Replaces the key's line, or adds the key at the end of its section, or adds the
     // section at the end of the text. Line breaks inside the value are stored as the
     // two characters backslash and n, so a value can never inject another line.
