@@ -39,6 +39,15 @@ public:
     CCommuBase(const CCommuBase&) = delete;
     CCommuBase& operator=(const CCommuBase&) = delete;
 
+    // Opens the link and starts its threads; false when it cannot be opened.
+    virtual bool Connect() = 0;
+    // Ends the threads and closes the link; the state becomes disconnected.
+    virtual void Disconnect() = 0;
+    // Destination of the next frame (IPv4, host order) on links that have one.
+    virtual void SetIPAddr(uint32_t /*nAddr*/) {}
+    // Discards what the link holds in both directions, where it holds anything.
+    virtual bool ClearComBuf() { return true; }
+
     // Hands a frame to the send thread. Dropped (false) when the link is not connected
     // or the frame does not fit; otherwise waits until the slot is free.
     bool SendData(const char* pData, int nLength);

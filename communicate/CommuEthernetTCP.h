@@ -13,8 +13,8 @@ public:
                       PFN_RECV_CALLBACK pfnRecv);
     ~CCommuEthernetTCP() override;
 
-    bool Connect();
-    void Disconnect();
+    bool Connect() override;
+    void Disconnect() override;
 
     // Connect notification: nErrorCode 0 connects, anything else closes the socket.
     void SlaveConnect(int nErrorCode);

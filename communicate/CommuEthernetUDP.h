@@ -19,11 +19,11 @@ public:
                       PFN_RECV_CALLBACK pfnRecvOscillo);
     ~CCommuEthernetUDP() override;
 
-    bool Connect();
-    void Disconnect();
+    bool Connect() override;
+    void Disconnect() override;
 
     // Destination of the next request (IPv4, host order).
-    void SetIPAddr(uint32_t nAddr);
+    void SetIPAddr(uint32_t nAddr) override;
     // Local address to bind at the next Connect (IPv4, host order; 0 is any).
     void SetLocalAddr(uint32_t nAddr);
 

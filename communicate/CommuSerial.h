@@ -14,9 +14,9 @@ public:
                  PFN_RECV_CALLBACK pfnRecv);
     ~CCommuSerial() override;
 
-    bool Connect();
-    void Disconnect();
-    bool ClearComBuf();
+    bool Connect() override;
+    void Disconnect() override;
+    bool ClearComBuf() override;
 
     // 0 for another port number, 1 for identical settings, -1 for the same port with
     // other settings.

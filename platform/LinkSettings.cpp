@@ -1,12 +1,16 @@
 #include "LinkSettings.h"
 
+#include "IniDocument.h"
 #include "IniProfile.h"
 #include "Logger.h"
 #include "SerialPortRule.h"
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -40,6 +44,27 @@ std::string SerialDeviceOfPort(int nPort) {
     const std::string mapped =
         ProfileGetString("SerialPorts", key, "", kValueChars, LinkSettingsFile());
     return mapped.empty() ? SerialDeviceByRule(nPort) : mapped;
+}
+
+std::vector<std::pair<int, std::string>> MappedSerialPorts() {
+    std::ifstream file(LinkSettingsFile(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const CIniDocument doc = CIniDocument::Parse(text.str());
+    std::vector<std::pair<int, std::string>> ports;
+    for (const std::string& key : doc.Keys("SerialPorts")) {
+        int port = 0;
+        const char* digits = key.data() + 3;
+        const auto [end, ec] = std::from_chars(digits, key.data() + key.size(), port);
+        const bool named = key.size() > 3 && (key[0] == 'C' || key[0] == 'c') &&
+                           (key[1] == 'O' || key[1] == 'o') && (key[2] == 'M' || key[2] == 'm');
+        if (!named || ec != std::errc() || end != key.data() + key.size() || port < 1)
+            continue;
+        const std::string device = doc.Get("SerialPorts", key).value_or("");
+        if (!device.empty())
+            ports.emplace_back(port, device);
+    }
+    return ports;
 }
 
 uint32_t UdpBindAddress() {

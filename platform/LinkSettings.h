@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the drive links read from setting.ini: the SerialPorts section, which maps
 // "COM%d" keys to device paths (a USB adapter, a pseudo-terminal of the simulator),
@@ -15,6 +17,10 @@ std::string LinkSettingsFile();
 // The device that port number n opens: the SerialPorts mapping of "COM<n>", else the
 // numbering rule; empty when neither names one.
 std::string SerialDeviceOfPort(int nPort);
+
+// The ports the SerialPorts section maps, as (number, device) in file order; keys that
+// are not "COM<n>" with n >= 1, or have an empty value, are left out.
+std::vector<std::pair<int, std::string>> MappedSerialPorts();
 
 // The local address to bind UDP links to, host order; 0 (any) when the key is missing
 // or is not a dotted IPv4 address.

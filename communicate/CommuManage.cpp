@@ -1,0 +1,541 @@
+#include "CommuManage.h"
+
+#include "CommuEthernetTCP.h"
+#include "CommuEthernetUDP.h"
+#include "CommuSerial.h"
+#include "LocalClock.h"
+#include "Logger.h"
+#include "ModbusFrame.h"
+#include "UdpPacket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr uint32_t kUdpMaxWords = 100;
+constexpr uint32_t kSerialMaxWords = 16;
+
+// Milliseconds from then to now, across one midnight.
+int64_t ElapsedSince(uint32_t now, uint32_t then) {
+    int64_t elapsed = int64_t(now) - int64_t(then);
+    if (elapsed < 0)
+        elapsed += CLocalClock::kMillisecondsPerDay;
+    return elapsed;
+}
+
+bool IsCyclic(int q) {
+    return q == TASK_TYPE_CYCLE || q == TASK_TYPE_CYCLE_SORTED;
+}
+
+} // namespace
+
+CCommuManage::CCommuManage(unsigned short nPort, unsigned short nOscilloPort)
+    : CCommuManage(COMMU_TYPE_UDP, [&](const tagLinkCallbacks& c) {
+          return std::make_unique<CCommuEthernetUDP>(nPort, nOscilloPort, c.pOwner, c.pfnState,
+                                                     c.pfnRecv, c.pfnRecvOscillo);
+      }) {}
+
+CCommuManage::CCommuManage(unsigned long nAddr, unsigned short nPort, unsigned short /*nIgnored*/)
+    : CCommuManage(COMMU_TYPE_TCP, [&](const tagLinkCallbacks& c) {
+          return std::make_unique<CCommuEthernetTCP>(static_cast<uint32_t>(nAddr), nPort, c.pOwner,
+                                                     c.pfnState, c.pfnRecv);
+      }) {}
+
+CCommuManage::CCommuManage(tagSerialInfo info)
+    : CCommuManage(COMMU_TYPE_SERIAL, [&](const tagLinkCallbacks& c) {
+          return std::make_unique<CCommuSerial>(info, c.pOwner, c.pfnState, c.pfnRecv);
+      }) {}
+
+CCommuManage::CCommuManage(enCommuType enType, const LinkFactory& makeLink) : m_type(enType) {
+    CleanCurrentTask();
+    m_link = makeLink(tagLinkCallbacks{this, SFunCallback_State, SFunCallback_RecvNormal,
+                                       SFunCallback_RecvOscillo});
+    m_pUdp = dynamic_cast<CCommuEthernetUDP*>(m_link.get());
+    m_pSerial = dynamic_cast<CCommuSerial*>(m_link.get());
+}
+
+CCommuManage::~CCommuManage() {
+    UserDisconnect();
+    // The link's threads are gone, so nothing calls back into this manager any more.
+    m_link.reset();
+}
+
+bool CCommuManage::UserConnect() {
+    if (!m_link || !m_link->Connect())
+        return false;
+    m_stop = false;
+    if (!m_worker.Start([this] { ThreadProc_Manage(); })) {
+        m_link->Disconnect();
+        m_stop = true;
+        return false;
+    }
+    return true;
+}
+
+void CCommuManage::UserDisconnect() {
+    if (m_link)
+        m_link->Disconnect();
+    m_stop = true;
+    m_wake.Notify();
+    m_worker.WaitForThreadFinish();
+}
+
+bool CCommuManage::UserAddTask(tagTaskItem task) {
+    if (task.enType < TASK_TYPE_ONCE_FIRST || task.enType > TASK_TYPE_CYCLE_SORTED)
+        return false;
+    if (!IsCyclic(task.enType))
+        task.nCycleTime = 0;
+    else if (task.nCycleTime == 0)
+        return false;
+    if (task.enState != TASK_STATE_READY || task.nLastTime != 0 || task.wTimeOut == 0 ||
+        task.byRetry == 0)
+        return false;
+    task.byRetryInit = task.byRetry;
+    if (!CheckTaskForLink(task))
+        return false;
+
+    std::lock_guard lock(m_lock);
+    if (tagTaskItem* queued = FindTask(task.nKey, task.nDevAddr)) {
+        if (queued->enState == TASK_STATE_SUSPENDED || queued->enState == TASK_STATE_REMOVE)
+            queued->enState = TASK_STATE_READY;
+    } else {
+        m_queues[task.enType].push_back(task);
+    }
+    m_wake.Notify();
+    return true;
+}
+
+bool CCommuManage::CheckTaskForLink(tagTaskItem& task) const {
+    switch (m_type) {
+    case COMMU_TYPE_UDP:
+        if (!m_link)
+            return false;
+        switch (task.byFunCode) {
+        case FUNC_READ_REGISTERS:
+        case FUNC_WRITE_SEVERAL_UDP:
+            return task.nCount <= kUdpMaxWords;
+        case FUNC_WRITE_REGISTER:
+            return task.nCount == 1;
+        case FUNC_ANNOUNCE_UDP:
+            task.nKey = 0;
+            task.nRegAddr = 0;
+            return true;
+        default:
+            return false;
+        }
+    case COMMU_TYPE_SERIAL:
+        if (!m_link)
+            return false;
+        switch (task.byFunCode) {
+        case FUNC_READ_REGISTERS:
+        case FUNC_WRITE_REGISTERS:
+            return task.nCount <= kSerialMaxWords;
+        case FUNC_WRITE_REGISTER:
+            return task.nCount == 1;
+        default:
+            return false;
+        }
+    case COMMU_TYPE_TCP:
+        return true;
+    }
+    return false;
+}
+
+tagTaskItem* CCommuManage::FindTask(uint32_t nKey, uint32_t nDevAddr) {
+    for (TaskList& queue : m_queues)
+        for (tagTaskItem& task : queue)
+            if (task.nKey == nKey && task.nDevAddr == nDevAddr)
+                return &task;
+    return nullptr;
+}
+
+bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
+    if (action.nField == 0 && wValue > TASK_STATE_REMOVE)
+        return false;
+    if (action.nField < 0 || action.nField > 3 || (action.nField > 0 && wValue == 0))
+        return false;
+    if (action.nMode < 0 || action.nMode > 4 ||
+        (action.nMode == 4 && action.nKeyTo < action.nKeyFrom))
+        return false;
+
+    std::lock_guard lock(m_lock);
+    for (int q = 0; q < kQueueCount; ++q) {
+        for (tagTaskItem& task : m_queues[q]) {
+            if (!IsSelected(action, q, task))
+                continue;
+            switch (action.nField) {
+            case 0:
+                // One-shot tasks cannot be suspended.
+                if (wValue != TASK_STATE_SUSPENDED || IsCyclic(q))
+                    task.enState = static_cast<enTaskState>(wValue);
+                break;
+            case 1:
+                task.nCycleTime = wValue;
+                break;
+            case 2:
+                task.wTimeOut = wValue;
+                break;
+            default:
+                task.byRetryInit = static_cast<uint8_t>(wValue);
+                break;
+            }
+        }
+    }
+    m_wake.Notify();
+    return true;
+}
+
+bool CCommuManage::IsSelected(const tagUserAction& a, int nQueue, const tagTaskItem& task) const {
+    switch (a.nMode) {
+    case 0:
+        return true;
+    case 1:
+        return nQueue == a.nTaskType && task.nDevAddr == a.nDevAddr;
+    case 2:
+        return task.nDevAddr == a.nDevAddr;
+    case 3:
+        return task.nDevAddr == a.nDevAddr && task.nKey == a.nKeyFrom;
+    default:
+        return task.nDevAddr == a.nDevAddr && task.nKey >= a.nKeyFrom && task.nKey <= a.nKeyTo;
+    }
+}
+
+bool CCommuManage::UserGetTaskIsAllEmpty() const {
+    std::lock_guard lock(m_lock);
+    return AllQueuesEmpty();
+}
+
+bool CCommuManage::AllQueuesEmpty() const {
+    return std::all_of(m_queues.begin(), m_queues.end(),
+                       [](const TaskList& queue) { return queue.empty(); });
+}
+
+int CCommuManage::UserGetTaskNum(int nQueue, uint32_t nDevAddr) const {
+    if (nQueue < 0 || nQueue >= kQueueCount)
+        return 0;
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(
+        std::count_if(m_queues[nQueue].begin(), m_queues[nQueue].end(),
+                      [&](const tagTaskItem& t) { return t.nDevAddr == nDevAddr; }));
+}
+
+enTaskState CCommuManage::UserGetTaskState() const {
+    std::lock_guard lock(m_lock);
+    return m_current.enState;
+}
+
+int CCommuManage::UserGetIsExist(unsigned short nPort, unsigned short nOscilloPort) const {
+    return m_pUdp ? m_pUdp->IsExist(nPort, nOscilloPort) : 0;
+}
+
+int CCommuManage::UserGetIsExist(const tagSerialInfo& info) const {
+    return m_pSerial ? m_pSerial->IsExist(info) : 0;
+}
+
+void CCommuManage::UserSetOscilloCallBack(PFN_OSCILLO_CALLBACK pfnCallBack, void* pUser) {
+    std::lock_guard lock(m_lock);
+    m_pfnOscillo = pfnCallBack;
+    m_pOscilloUser = pUser;
+}
+
+unsigned long CCommuManage::UserGetMillisecond() {
+    return CLocalClock::MillisecondOfDay();
+}
+
+void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState enState) {
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    self->m_state = enState;
+    self->m_wake.Notify();
+}
+
+void CCommuManage::SFunCallback_RecvNormal(void* pOwner, enCommuType enType, const uint8_t* pData,
+                                           uint32_t nSender, int nLength) {
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    if (!self->m_link || pData == nullptr || nLength <= 0)
+        return;
+    if (enType == COMMU_TYPE_UDP)
+        self->EthernetUDP_DealWith_RecvNormal(pData, nSender, nLength);
+    else if (enType == COMMU_TYPE_SERIAL)
+        self->Serial_DealWith_RecvNormal(pData, nLength);
+}
+
+void CCommuManage::SFunCallback_RecvOscillo(void* pOwner, enCommuType, const uint8_t* pData,
+                                            uint32_t nSender, int nLength) {
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    if (self->m_link && pData != nullptr && nLength > 0)
+        self->EthernetUDP_DealWith_RecvOscillo(pData, nSender, nLength);
+}
+
+void CCommuManage::Serial_DealWith_RecvNormal(const uint8_t* pData, int nLength) {
+    std::lock_guard lock(m_lock);
+    for (int i = 0; i < nLength && m_current.enState == TASK_STATE_SENT; ++i) {
+        const tagAnswerOutcome outcome =
+            m_answer.Feed(pData[i], std::span<uint16_t>(m_current.wData, kTaskDataWords));
+        if (outcome.enVerdict == enAnswerVerdict::Failed)
+            m_link->ClearComBuf();
+        TakeAnswerOutcome(outcome);
+    }
+}
+
+void CCommuManage::EthernetUDP_DealWith_RecvNormal(const uint8_t* pData, uint32_t nSender,
+                                                   int nLength) {
+    std::lock_guard lock(m_lock);
+    if (m_current.enState != TASK_STATE_SENT)
+        return;
+    TakeAnswerOutcome(CheckUdpAnswer(
+        m_current, nSender, std::span<const uint8_t>(pData, static_cast<size_t>(nLength)), m_result,
+        std::span<uint16_t>(m_current.wData, kTaskDataWords)));
+}
+
+void CCommuManage::TakeAnswerOutcome(const tagAnswerOutcome& outcome) {
+    if (outcome.enVerdict == enAnswerVerdict::None)
+        return;
+    m_result = outcome.byResult;
+    UpdateCurrentTask(outcome.enVerdict == enAnswerVerdict::Finished ? TASK_STATE_FINISHED
+                                                                     : TASK_STATE_FAILED);
+}
+
+void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const uint8_t* pData, uint32_t nSender,
+                                                    int nLength) {
+    const auto packet =
+        ParseOscilloPacket(std::span<const uint8_t>(pData, static_cast<size_t>(nLength)));
+    if (!packet)
+        return;
+    std::lock_guard lock(m_lock);
+    if (m_pfnOscillo)
+        m_pfnOscillo(m_pOscilloUser, nSender, packet->nBlocks, packet->wMode, packet->nKey,
+                     packet->pFirst);
+}
+
+void CCommuManage::UpdateCurrentTask(enTaskState enState) {
+    std::lock_guard lock(m_lock);
+    m_current.enState = enState;
+    if (m_current.enType >= 0 && m_current.enType < kQueueCount) {
+        TaskList& queue = m_queues[m_current.enType];
+        if (!queue.empty()) {
+            tagTaskItem& head = queue.front();
+            if (head.enState == TASK_STATE_SENT || head.enState == TASK_STATE_FAILED ||
+                head.enState == TASK_STATE_FINISHED) {
+                head.enState = enState;
+                const size_t words = std::min<size_t>(m_current.nCount, kTaskDataWords);
+                std::memcpy(head.wData, m_current.wData, words * sizeof(uint16_t));
+            }
+        }
+    }
+    CleanCurrentTask();
+    m_wake.Notify();
+}
+
+void CCommuManage::CleanCurrentTask() {
+    std::lock_guard lock(m_lock);
+    m_current = tagTaskItem{};
+    m_current.enState = TASK_STATE_FINISHED;
+}
+
+void CCommuManage::ThreadProc_Manage() {
+    int q = 0;
+    m_idle = 0;
+    while (!m_stop) {
+        if (m_state.load() != COMMU_STATE_CONNECTED || UserGetTaskIsAllEmpty()) {
+            WaitForEvent();
+            continue;
+        }
+        std::unique_lock lock(m_lock);
+        if (q >= kQueueCount)
+            q = 0;
+        if (m_queues[q].empty()) {
+            ++q;
+            continue;
+        }
+        q = ServeHead(lock, q);
+    }
+}
+
+int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
+    tagTaskItem& head = m_queues[q].front();
+    switch (head.enState) {
+    case TASK_STATE_READY:
+        return ServeReady(lock, q, head);
+    case TASK_STATE_SENT:
+        return ServeWaiting(lock, q, head);
+    case TASK_STATE_FAILED:
+        head.enState = TASK_STATE_READY;
+        return q;
+    case TASK_STATE_FINISHED:
+        return ServeFinished(q, head);
+    case TASK_STATE_SUSPENDED:
+        return ServeSuspended(lock, q);
+    case TASK_STATE_REMOVE:
+    default:
+        m_queues[q].pop_front();
+        return q + 1;
+    }
+}
+
+int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
+    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
+    if (IsCyclic(q) && head.nLastTime != 0) {
+        // After a time-out the task rests its time-out, after an accepted answer its
+        // period; after any other result it goes again at once.
+        std::optional<uint32_t> interval;
+        if (m_result == RESULT_ACCEPTED)
+            interval = head.nCycleTime;
+        else if (m_result == RESULT_NO_ANSWER)
+            interval = head.wTimeOut;
+        if (interval && now - head.nLastTime < *interval) {
+            RotateHead(q);
+            if (m_queues[0].empty() && m_queues[1].empty()) {
+                const size_t cyclic = m_queues[2].size() + m_queues[3].size();
+                if (static_cast<size_t>(++m_idle) >= cyclic) {
+                    m_idle = 0;
+                    WaitForNextDueTask(lock);
+                }
+            }
+            return q + 1;
+        }
+    }
+    head.nLastTime = now;
+    return SendHead(lock, q, head);
+}
+
+int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
+    if (head.byRetry == 0) {
+        head.enState = TASK_STATE_FINISHED;
+        return q;
+    }
+    m_result = m_type == COMMU_TYPE_SERIAL ? RESULT_ACCEPTED : RESULT_NO_ANSWER;
+    --head.byRetry;
+    m_current = head;
+    const size_t length = BuildRequest(m_current);
+    head.enState = TASK_STATE_SENT;
+    m_current.enState = TASK_STATE_SENT;
+    if (m_type == COMMU_TYPE_UDP)
+        m_link->SetIPAddr(head.nDevAddr);
+    // The hand-over may wait for the slot; an answer handler waiting for this lock
+    // inside the link's lock must not be kept from finishing meanwhile.
+    lock.unlock();
+    if (length > 0 && m_type != COMMU_TYPE_TCP)
+        m_link->SendData(reinterpret_cast<const char*>(m_request.data()), static_cast<int>(length));
+    return q;
+}
+
+size_t CCommuManage::BuildRequest(const tagTaskItem& task) {
+    size_t length = 0;
+    if (m_type == COMMU_TYPE_SERIAL) {
+        m_answer.Begin(task);
+        length = BuildSerialRequest(task, m_request);
+    } else if (m_type == COMMU_TYPE_UDP) {
+        length = BuildUdpRequest(task, m_request);
+    }
+    if (length == 0 && m_type != COMMU_TYPE_TCP)
+        ZLOG_ERROR("no request frame for function " << int(task.byFunCode));
+    return length;
+}
+
+int CCommuManage::ServeWaiting(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
+    const int64_t elapsed =
+        ElapsedSince(static_cast<uint32_t>(UserGetMillisecond()), head.nLastTime);
+    if (elapsed >= head.wTimeOut) {
+        head.enState = TASK_STATE_FAILED;
+        m_result = RESULT_NO_ANSWER;
+        return q;
+    }
+    const auto left = std::chrono::milliseconds(head.wTimeOut - elapsed);
+    lock.unlock();
+    WaitForEventUntil(std::chrono::steady_clock::now() + left);
+    return q;
+}
+
+int CCommuManage::ServeFinished(int q, tagTaskItem& head) {
+    if (head.pfnCallBack)
+        head.pfnCallBack(head.pUser, head.nKey, head.nDevAddr, head.byFunCode, head.nRegAddr,
+                         head.nCount, head.wData, head.nExtra, m_type, m_state.load(), m_result);
+    if (!IsCyclic(q)) {
+        m_queues[q].pop_front();
+        return q;
+    }
+    head.byRetry = head.byRetryInit;
+    // A suspension or removal that the callback asked for stands.
+    if (head.enState == TASK_STATE_FINISHED)
+        head.enState = TASK_STATE_READY;
+    RotateHead(q);
+    m_result = 0;
+    ErgodicList();
+    return q + 1;
+}
+
+int CCommuManage::ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q) {
+    RotateHead(q);
+    // Only suspended tasks left: nothing happens until someone changes a task.
+    if (!AnyTaskInState(TASK_STATE_READY) && !AnyTaskInState(TASK_STATE_REMOVE)) {
+        lock.unlock();
+        WaitForEvent();
+    }
+    return q + 1;
+}
+
+void CCommuManage::RotateHead(int q) {
+    TaskList& queue = m_queues[q];
+    queue.splice(queue.end(), queue, queue.begin());
+}
+
+void CCommuManage::ErgodicList() {
+    TaskList& queue = m_queues[TASK_TYPE_CYCLE_SORTED];
+    if (queue.size() <= 1)
+        return;
+    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
+    auto mostOverdue = queue.end();
+    int64_t largest = 0;
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        const int64_t overdue = ElapsedSince(now, it->nLastTime) - int64_t(it->nCycleTime);
+        if (overdue > largest) {
+            largest = overdue;
+            mostOverdue = it;
+        }
+    }
+    if (mostOverdue != queue.end())
+        queue.splice(queue.begin(), queue, mostOverdue);
+}
+
+bool CCommuManage::AnyTaskInState(enTaskState enState) const {
+    for (const TaskList& queue : m_queues)
+        for (const tagTaskItem& task : queue)
+            if (task.enState == enState)
+                return true;
+    return false;
+}
+
+void CCommuManage::WaitForEvent() {
+    // Every event notifies; the bound only guards against a lost notification.
+    m_wake.WaitFor(std::chrono::seconds(10));
+}
+
+void CCommuManage::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
+    m_wake.WaitUntil(deadline);
+}
+
+void CCommuManage::WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock) {
+    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
+    std::optional<uint32_t> soonest;
+    for (int q : {int(TASK_TYPE_CYCLE), int(TASK_TYPE_CYCLE_SORTED)}) {
+        for (const tagTaskItem& task : m_queues[q]) {
+            if (task.enState == TASK_STATE_SUSPENDED)
+                continue;
+            uint32_t left = 0;
+            const uint32_t interval = m_result == RESULT_ACCEPTED    ? task.nCycleTime
+                                      : m_result == RESULT_NO_ANSWER ? task.wTimeOut
+                                                                     : 0;
+            if (task.enState == TASK_STATE_READY && task.nLastTime != 0 &&
+                now - task.nLastTime < interval)
+                left = interval - (now - task.nLastTime);
+            soonest = std::min(soonest.value_or(left), left);
+        }
+    }
+    lock.unlock();
+    if (!soonest)
+        WaitForEvent();
+    else if (*soonest > 0)
+        WaitForEventUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(*soonest));
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "CommuBase.h"
+#include "CommuDefine.h"
+#include "PlatformThread.h"
+#include "SerialAnswerAssembler.h"
+#include "ThreadHandle.h"
+#include "WakeSignal.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+
+class CCommuEthernetUDP;
+class CCommuSerial;
+
+// What a link needs to report to its manager.
+struct tagLinkCallbacks {
+    void* pOwner;
+    PFN_STATE_CALLBACK pfnState;
+    PFN_RECV_CALLBACK pfnRecv;
+    PFN_RECV_CALLBACK pfnRecvOscillo;
+};
+
+// Makes the link of a manager from the manager's callbacks.
+using LinkFactory = std::function<std::unique_ptr<CCommuBase>(const tagLinkCallbacks&)>;
+
+// Owns one link and serialises every transaction on it: four task queues, one task
+// in flight, a worker thread that sends, waits for the answer or the time-out,
+// retries and calls the task's callback. The worker waits for its next event (a task,
+// an answer, a state change, a time-out or due time, stop) instead of polling.
+class CCommuManage {
+public:
+    static constexpr int kQueueCount = 4;
+
+    CCommuManage(unsigned short nPort, unsigned short nOscilloPort);
+    CCommuManage(unsigned long nAddr, unsigned short nPort, unsigned short nIgnored);
+    explicit CCommuManage(tagSerialInfo info);
+    // A manager of the given link type over a link the factory makes (a link of
+    // another kind, such as a test double).
+    CCommuManage(enCommuType enType, const LinkFactory& makeLink);
+    virtual ~CCommuManage();
+    CCommuManage(const CCommuManage&) = delete;
+    CCommuManage& operator=(const CCommuManage&) = delete;
+
+    bool UserConnect();
+    void UserDisconnect();
+
+    bool UserAddTask(tagTaskItem task);
+    bool UserModifyTask(tagUserAction action, uint16_t wValue);
+
+    bool UserGetTaskIsAllEmpty() const;
+    int UserGetTaskNum(int nQueue, uint32_t nDevAddr) const;
+    enTaskState UserGetTaskState() const;
+    enCommuState UserGetCommuState() const { return m_state.load(); }
+    enCommuType UserGetCommuType() const { return m_type; }
+
+    // 1 same settings, -1 same local port (serial port number) with other settings, 0
+    // otherwise or for a link of the other kind.
+    int UserGetIsExist(unsigned short nPort, unsigned short nOscilloPort) const;
+    int UserGetIsExist(const tagSerialInfo& info) const;
+
+    void UserSetOscilloCallBack(PFN_OSCILLO_CALLBACK pfnCallBack, void* pUser);
+
+    // Milliseconds since local midnight.
+    static unsigned long UserGetMillisecond();
+
+private:
+    using TaskList = std::list<tagTaskItem>;
+
+    static void SFunCallback_State(void* pOwner, enCommuType enType, enCommuState enState);
+    static void SFunCallback_RecvNormal(void* pOwner, enCommuType enType, const uint8_t* pData,
+                                        uint32_t nSender, int nLength);
+    static void SFunCallback_RecvOscillo(void* pOwner, enCommuType enType, const uint8_t* pData,
+                                         uint32_t nSender, int nLength);
+
+    void Serial_DealWith_RecvNormal(const uint8_t* pData, int nLength);
+    void EthernetUDP_DealWith_RecvNormal(const uint8_t* pData, uint32_t nSender, int nLength);
+    void EthernetUDP_DealWith_RecvOscillo(const uint8_t* pData, uint32_t nSender, int nLength);
+    void TakeAnswerOutcome(const tagAnswerOutcome& outcome);
+
+    bool CheckTaskForLink(tagTaskItem& task) const;
+    bool IsSelected(const tagUserAction& action, int nQueue, const tagTaskItem& task) const;
+    tagTaskItem* FindTask(uint32_t nKey, uint32_t nDevAddr);
+
+    void ThreadProc_Manage();
+    // One visit of queue q; returns the next q.
+    int ServeHead(std::unique_lock<CRecursiveLock>& lock, int q);
+    int ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    int SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    int ServeWaiting(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    int ServeFinished(int q, tagTaskItem& head);
+    int ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q);
+    size_t BuildRequest(const tagTaskItem& task);
+    void RotateHead(int q);
+    void ErgodicList();
+    void UpdateCurrentTask(enTaskState enState);
+    void CleanCurrentTask();
+
+    // Waiting for the next event, never with the lock held.
+    void WaitForEvent();
+    void WaitForEventUntil(std::chrono::steady_clock::time_point deadline);
+    // After a pass over cyclic tasks that were all not yet due: waits for the first
+    // one to fall due, or for an event.
+    void WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock);
+    bool AnyTaskInState(enTaskState enState) const;
+    bool AllQueuesEmpty() const;
+
+    std::atomic<bool> m_stop{true};
+    mutable CRecursiveLock m_lock;
+    const enCommuType m_type;
+    std::atomic<enCommuState> m_state{COMMU_STATE_DISCONNECTED};
+    uint8_t m_result = 0;
+    std::array<uint8_t, 256> m_request{};
+    CSerialAnswerAssembler m_answer;
+    CWakeSignal m_wake;
+    CThreadHandle m_worker;
+
+    std::unique_ptr<CCommuBase> m_link;
+    CCommuEthernetUDP* m_pUdp = nullptr; // m_link when it is a UDP transport
+    CCommuSerial* m_pSerial = nullptr;   // m_link when it is a serial transport
+
+    std::array<TaskList, kQueueCount> m_queues;
+    tagTaskItem m_current{};
+    int m_idle = 0;
+
+    PFN_OSCILLO_CALLBACK m_pfnOscillo = nullptr;
+    void* m_pOscilloUser = nullptr;
+};
