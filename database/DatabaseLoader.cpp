@@ -15,7 +15,9 @@ namespace {
 // a broken disk from freezing the program.
 constexpr auto kRunBound = std::chrono::minutes(5);
 constexpr auto kClearBound = std::chrono::seconds(30);
-constexpr auto kPoll = std::chrono::milliseconds(100);
+// The clear is carried out by the loader's manager within moments; a short poll keeps a
+// model load from idling behind it.
+constexpr auto kClearPoll = std::chrono::milliseconds(2);
 
 const char* const kNotReadable = "IDS_CReadExcelConfigure_str1";
 
@@ -188,7 +190,7 @@ void CDatabaseLoader::ClearLoaderAndWait() {
     Loader().clearAllDataBuffer();
     const auto deadline = std::chrono::steady_clock::now() + kClearBound;
     while (Loader().getFileCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(kClearPoll);
 }
 
 std::vector<tagFailedTable> CDatabaseLoader::CollectFailed() const {
