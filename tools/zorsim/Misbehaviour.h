@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SimOptions.h"
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+
+// The misbehaviour switches of one drive. The random draws come from a seeded generator
+// and are only made by the thread that serves the drive.
+class CMisbehaviour {
+public:
+    CMisbehaviour(const tagMisbehaviourSpec& spec, uint32_t seed);
+
+    bool IsSilent(uint64_t nowMs) const;
+    // Silence switched from standard input, on top of the time window.
+    void SetSilent(bool silent) { m_forcedSilent = silent; }
+    bool DrawBadCrc() { return Draw(m_spec.fBadCrc); }
+    bool DrawWrongKey() { return Draw(m_spec.fWrongKey); }
+    bool DrawWrongAddress() { return Draw(m_spec.fWrongAddress); }
+    uint32_t LateMs() const { return m_spec.nLateMs; }
+
+private:
+    bool Draw(double rate);
+
+    const tagMisbehaviourSpec m_spec;
+    std::mt19937 m_random;
+    std::atomic<bool> m_forcedSilent{false};
+};
