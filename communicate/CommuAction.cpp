@@ -53,9 +53,7 @@ void CCommuAction::RemoveManager(CCommuManage* pManager, void* pMachine) {
     std::unique_ptr<CCommuManage> doomed;
     {
         std::lock_guard lock(m_mutex);
-        const auto machine = std::find(m_machines.begin(), m_machines.end(), pMachine);
-        if (machine != m_machines.end())
-            m_machines.erase(machine);
+        UnregisterMachine(pMachine);
         for (ManagerList* list : {&m_udpManagers, &m_serialManagers}) {
             const auto it = std::find_if(list->begin(), list->end(), [&](tagManagerInfo* info) {
                 return info->pManager == pManager;
@@ -78,7 +76,7 @@ void CCommuAction::RemoveManager(CCommuManage* pManager, void* pMachine) {
 }
 
 void* CCommuAction::GetMachine(void* pMachine) const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machineMutex);
     const bool registered = pMachine != nullptr && std::find(m_machines.begin(), m_machines.end(),
                                                              pMachine) != m_machines.end();
     return registered ? pMachine : nullptr;
@@ -110,13 +108,24 @@ void CCommuAction::ClearAllList() {
             }
             list->clear();
         }
+    }
+    {
+        std::lock_guard lock(m_machineMutex);
         m_machines.clear();
     }
     doomed.clear();
 }
 
 void CCommuAction::RegisterMachine(void* pMachine) {
+    std::lock_guard lock(m_machineMutex);
     if (pMachine != nullptr &&
         std::find(m_machines.begin(), m_machines.end(), pMachine) == m_machines.end())
         m_machines.push_back(pMachine);
+}
+
+void CCommuAction::UnregisterMachine(void* pMachine) {
+    std::lock_guard lock(m_machineMutex);
+    const auto machine = std::find(m_machines.begin(), m_machines.end(), pMachine);
+    if (machine != m_machines.end())
+        m_machines.erase(machine);
 }

@@ -33,14 +33,19 @@ private:
     using ManagerList = std::list<tagManagerInfo*>;
 
     void RegisterMachine(void* pMachine);
+    void UnregisterMachine(void* pMachine);
     // Shares a manager that IsExist says matches (1), refuses one with other settings
     // (-1); otherwise creates, connects and lists a new one.
     template <typename Matches, typename Create>
     CCommuManage* ShareOrCreate(ManagerList& list, void* pMachine, Matches matches, Create create);
 
-    mutable std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex; // the manager lists
     ManagerList m_udpManagers;
     ManagerList m_serialManagers;
+    // The machine list has a lock of its own that is never held while taking another:
+    // task callbacks ask GetMachine while their manager's lock is held, and the registry
+    // takes manager locks while it holds m_mutex.
+    mutable std::mutex m_machineMutex;
     std::vector<void*> m_machines;
 };
 

@@ -8,8 +8,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -64,6 +66,37 @@ Bytes CPtyPair::Read(size_t n, std::chrono::milliseconds timeout) const {
 bool CPtyPair::Silent(std::chrono::milliseconds time) const {
     pollfd p{m_master, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(time.count())) == 0;
+}
+
+CSocatPair::CSocatPair() {
+    char pattern[] = "/tmp/zorsocatXXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_dir = pattern;
+    const std::string a = "pty,raw,echo=0,link=" + EndA();
+    const std::string b = "pty,raw,echo=0,link=" + EndB();
+    m_pid = fork();
+    if (m_pid == 0) {
+        execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(EndA()) && std::filesystem::exists(EndB())) {
+            m_ready = true;
+            break;
+        }
+        usleep(10000);
+    }
+}
+
+CSocatPair::~CSocatPair() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
 }
 
 CScratchSettings::CScratchSettings() {

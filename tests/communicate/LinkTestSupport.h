@@ -42,6 +42,22 @@ private:
     std::string m_slavePath;
 };
 
+// Two linked pseudo-terminals made by socat (raw, no echo) as paths end A and end B;
+// the process is ended by its id when the pair goes.
+class CSocatPair {
+public:
+    CSocatPair();
+    ~CSocatPair();
+    bool Ready() const { return m_ready; }
+    std::string EndA() const { return (m_dir / "a").string(); }
+    std::string EndB() const { return (m_dir / "b").string(); }
+
+private:
+    std::filesystem::path m_dir;
+    int m_pid = -1;
+    bool m_ready = false;
+};
+
 // A settings file in a scratch folder, installed as the links' settings file.
 class CScratchSettings {
 public:
