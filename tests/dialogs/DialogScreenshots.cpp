@@ -3,12 +3,15 @@
 //   DialogScreenshots <data folder> <output folder>
 #include "DlgFileType.h"
 #include "DlgInitLoad.h"
+#include "DlgLoadPass.h"
 #include "DlgLoading.h"
 #include "DlgMyProgress.h"
 #include "DlgProgress.h"
+#include "DlgSet.h"
 #include "DlgWelcome.h"
 #include "KSLanHandle.h"
 #include "NewProjectDlg.h"
+#include "SettingStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +47,14 @@ int main(int argc, char** argv) {
         lan.SetSettingIniPathName(settings);
         lan.LoadLanguage(settings, data, code);
         const QString suffix = QString("_") + code;
+
+        CSettingStore& settings = CSettingStore::Instance();
+        settings.SetLanHandle(&lan);
+        settings.LoadAll();
+        CDlgSet settingsDialog(settings, &lan);
+        Save(settingsDialog, out, "DlgSet" + suffix);
+        CDlgLoadPass password(settings, &lan);
+        Save(password, out, "DlgLoadPass" + suffix);
 
         CDlgLoading login;
         login.SetLanHandlePoint(&lan);
