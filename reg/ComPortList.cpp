@@ -51,7 +51,9 @@ bool GetPCAllComInfo(std::vector<tagComPortInfo>& ports) {
     ports.clear();
     const auto devices = EnumeratedDevices();
     std::error_code ec;
-    for (const auto& [port, device] : MappedSerialPorts()) {
+    for (const auto& mapping : MappedSerialPorts()) {
+        const int port = mapping.first;
+        const std::string& device = mapping.second;
         if (Listed(ports, port) || !std::filesystem::exists(device, ec))
             continue;
         const auto known = std::find_if(devices.begin(), devices.end(),
@@ -61,7 +63,9 @@ bool GetPCAllComInfo(std::vector<tagComPortInfo>& ports) {
     }
     // A device already reachable under a mapped name, or a number the mapping gives to
     // another device, is not listed twice.
-    for (const auto& [device, description] : devices) {
+    for (const auto& found : devices) {
+        const std::string& device = found.first;
+        const std::string& description = found.second;
         const int port = SerialPortByRule(device);
         if (port == 0 || Listed(ports, port) || DeviceListed(ports, device) ||
             SerialDeviceOfPort(port) != device)
