@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -58,6 +59,17 @@ TEST_F(LinkSettingsTest, MappedPortsOverrideTheRuleAndOthersFollowIt) {
     EXPECT_EQ(SerialDeviceOfPort(40), "/dev/ttyUSB0");
     EXPECT_EQ(SerialDeviceOfPort(4), "/dev/ttyS3");
     EXPECT_EQ(SerialDeviceOfPort(500), "");
+}
+
+TEST_F(LinkSettingsTest, MappedPortsAreListedFromTheSectionInFileOrder) {
+    std::ofstream(path) << "[Setting]\nCOM9=/dev/ignored\n[SerialPorts]\n; comment\n"
+                        << "COM12 = /dev/pts/4\ncom3=/dev/ttyUSB1\nCOM0=/dev/x\nCOMx=/dev/y\n"
+                        << "Modem=/dev/z\nCOM5=\nCOM12=/dev/duplicate\n[Other]\nCOM7=/dev/w\n";
+    const std::vector<std::pair<int, std::string>> expected{{12, "/dev/pts/4"},
+                                                            {3, "/dev/ttyUSB1"}};
+    EXPECT_EQ(MappedSerialPorts(), expected);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(MappedSerialPorts().empty());
 }
 
 TEST_F(LinkSettingsTest, UdpBindAddressIsAnyUnlessADottedAddressIsSet) {
