@@ -235,8 +235,16 @@ void CKSLoadData::Notify(int32_t message, int32_t index, int32_t value) {
         std::lock_guard lock(m_lock);
         target = m_callBack;
     }
-    if (target.function != nullptr && target.user != nullptr)
+    if (target.function == nullptr || target.user == nullptr)
+        return;
+    // A failing callback must not take a loader thread, and with it the run, down.
+    try {
         target.function(target.user, message, index, value);
+    } catch (const std::exception& e) {
+        ZLOG_ERROR("callback of message " << message << " failed: " << e.what());
+    } catch (...) {
+        ZLOG_ERROR("callback of message " << message << " failed");
+    }
 }
 
 void CKSLoadData::JoinThreads() {
@@ -255,10 +263,17 @@ void CKSLoadData::WakeAll() {
 
 void CKSLoadData::_ManagerFunc(CKSLoadData* owner) {
     RunThreadBody("loader manager", [owner] { owner->_Manager(); });
+    owner->ThreadEnded();
 }
 
 void CKSLoadData::_WorkerFunc(tagWorkerDesc* desc) {
     RunThreadBody("loader worker", [desc] { desc->owner->_Worker(desc->number); });
+    desc->owner->ThreadEnded();
+}
+
+void CKSLoadData::ThreadEnded() {
+    std::lock_guard lock(m_lock);
+    --m_runningThreads;
 }
 
 void CKSLoadData::_Manager() {
@@ -286,8 +301,6 @@ void CKSLoadData::_Manager() {
             CarryOutClear();
         m_managerWake.WaitFor(kPollPeriod);
     }
-    std::lock_guard lock(m_lock);
-    --m_runningThreads;
 }
 
 void CKSLoadData::TakeUpStart() {
@@ -355,28 +368,36 @@ void CKSLoadData::_Worker(int n) {
             if (index >= 0)
                 path = m_paths[index];
         }
-        if (index >= 0) {
-            tagLoadResult result;
-            int64_t size = 0;
-            _loadFile(path, index, result, size);
-            {
-                std::lock_guard lock(m_lock);
-                m_results[index] = std::move(result);
-            }
-            // The slot stays taken until 0x1002 is out, so that the run's 0x1003 always
-            // comes last and nothing else touches the grid while the callback reads it.
-            Notify(kMsgFileDone, index, ClampToInt32(size));
-            {
-                std::lock_guard lock(m_lock);
-                m_jobs[n].index = -1;
-            }
-            m_managerWake.Notify();
-        }
+        if (index >= 0)
+            RunJob(n, index, path);
         FinishRunIfDone();
         m_workerWakes[n].WaitFor(kPollPeriod);
     }
-    std::lock_guard lock(m_lock);
-    --m_runningThreads;
+}
+
+void CKSLoadData::RunJob(int n, int index, const std::string& path) {
+    tagLoadResult result;
+    int64_t size = 0;
+    try {
+        _loadFile(path, index, result, size);
+    } catch (const std::exception& e) {
+        // In practice memory running out while the grid fills.
+        ZLOG_ERROR(path << ": " << e.what());
+        m_grids[index]._clearBuffer();
+        result = {path, "IDS_LoadDataFile_str14", 0};
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_results[index] = std::move(result);
+    }
+    // The slot stays taken until 0x1002 is out, so that the run's 0x1003 always
+    // comes last and nothing else touches the grid while the callback reads it.
+    Notify(kMsgFileDone, index, ClampToInt32(size));
+    {
+        std::lock_guard lock(m_lock);
+        m_jobs[n].index = -1;
+    }
+    m_managerWake.Notify();
 }
 
 void CKSLoadData::FinishRunIfDone() {

@@ -90,6 +90,7 @@ private:
     bool Refuse(const char* key);
     void Notify(int32_t message, int32_t index, int32_t value);
     void JoinThreads();
+    void ThreadEnded();
     void WakeAll();
 
     static void _ManagerFunc(CKSLoadData* owner);
@@ -99,6 +100,7 @@ private:
     void TakeUpStart();
     void HandOutJobs();
     void CarryOutClear();
+    void RunJob(int n, int index, const std::string& path);
     void FinishRunIfDone();
     bool AllJobsIdle() const;
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,23 @@ TEST_F(LoadDataTest, FailedHeaderGoesToTheMessageHook) {
     EXPECT_EQ(m_loader.getResult(1).stateKey, "IDS_LoadDataFile_str6");
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"tip: 文件头校验失败!", "tip: 文件尾校验失败!"}));
+}
+
+TEST_F(LoadDataTest, ThrowingCallbackDoesNotStopTheRun) {
+    auto callBack = [](void* user, int32_t message, int32_t index, int32_t value) {
+        CCollector::CallBack(user, message, index, value);
+        if (message == CKSLoadData::kMsgFileDone)
+            throw std::runtime_error("callback failed");
+    };
+    m_loader.setCallBack(callBack, &m_collector);
+    for (const auto& name : {"A", "B", "C"})
+        ASSERT_TRUE(m_loader.addLoadFilePath(Table(name)));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_collector.Messages().size(), 5u);
+    // The workers are still there for the next run.
+    ASSERT_TRUE(m_loader.addLoadFilePath(Table("D")));
+    ASSERT_TRUE(Run(2));
+    EXPECT_EQ(m_loader.getResult(3).loaded, 1);
 }
 
 TEST_F(LoadDataTest, CopyTakesEverySlotAndGrid) {
