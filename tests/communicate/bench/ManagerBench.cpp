@@ -92,6 +92,46 @@ double ManagerRate(CCommuManage& manager, uint32_t dev) {
     return static_cast<double>(completion.done.load()) / Elapsed(start);
 }
 
+// The same with each next task queued by the callback of the previous one, on the
+// manager's worker, as a machine object chains its requests.
+struct tagChain {
+    CCommuManage* manager;
+    uint32_t dev;
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> done{0};
+    static void OnDone(void* user, uint32_t key, uint32_t, uint8_t, uint32_t, uint32_t, uint16_t*,
+                       uint32_t, enCommuType, enCommuState, uint8_t) {
+        auto* self = static_cast<tagChain*>(user);
+        ++self->done;
+        if (!self->stop)
+            self->manager->UserAddTask(self->Next(key + 1));
+    }
+    tagTaskItem Next(uint32_t key) {
+        tagTaskItem t{};
+        t.enType = TASK_TYPE_ONCE;
+        t.nKey = key;
+        t.wTimeOut = 1000;
+        t.byRetry = 3;
+        t.pfnCallBack = OnDone;
+        t.pUser = this;
+        t.nDevAddr = dev;
+        t.byFunCode = 3;
+        t.nCount = 1;
+        return t;
+    }
+};
+
+double ChainedRate(CCommuManage& manager, uint32_t dev) {
+    tagChain chain{&manager, dev};
+    const auto start = Clock::now();
+    manager.UserAddTask(chain.Next(1));
+    std::this_thread::sleep_for(std::chrono::duration<double>(g_seconds));
+    const double rate = static_cast<double>(chain.done.load()) / Elapsed(start);
+    chain.stop = true;
+    manager.UserDisconnect();
+    return rate;
+}
+
 // A drive on 127.0.0.2 answering every read request.
 class CBenchDrive {
 public:
@@ -118,11 +158,13 @@ private:
     std::thread m_thread;
 };
 
-double UdpManager(const CScratchSettings&) {
+double UdpManager(bool chained) {
     const uint16_t port = FreeUdpPort();
     CBenchDrive drive(port);
     CCommuManage manager(port, FreeUdpPort());
-    return manager.UserConnect() ? ManagerRate(manager, kDrive) : 0;
+    if (!manager.UserConnect())
+        return 0;
+    return chained ? ChainedRate(manager, kDrive) : ManagerRate(manager, kDrive);
 }
 
 double UdpRaw() {
@@ -166,7 +208,7 @@ std::thread PtySlave(const CPtyPair& pty, std::atomic<bool>& stop) {
     });
 }
 
-double SerialManager(const CScratchSettings& settings) {
+double SerialManager(const CScratchSettings& settings, bool chained) {
     CPtyPair pty;
     settings.MapPort(kComPort, pty.SlavePath());
     std::atomic<bool> stop{false};
@@ -175,7 +217,7 @@ double SerialManager(const CScratchSettings& settings) {
     {
         CCommuManage manager(tagSerialInfo{kComPort, 115200, 8, 1, 'n'});
         if (manager.UserConnect())
-            rate = ManagerRate(manager, 1);
+            rate = chained ? ChainedRate(manager, 1) : ManagerRate(manager, 1);
     }
     stop = true;
     slave.join();
@@ -245,8 +287,12 @@ int main(int argc, char** argv) {
     CScratchSettings settings;
     ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", settings.Path());
     std::printf("%.1f s per measurement\n", g_seconds);
-    Report("UDP transactions", UdpManager(settings), UdpRaw());
-    Report("serial (pty) transactions", SerialManager(settings), SerialRaw());
+    const double udpRaw = UdpRaw();
+    Report("UDP, caller waits each answer", UdpManager(false), udpRaw);
+    Report("UDP, chained from callbacks", UdpManager(true), udpRaw);
+    const double serialRaw = SerialRaw();
+    Report("pty, caller waits each answer", SerialManager(settings, false), serialRaw);
+    Report("pty, chained from callbacks", SerialManager(settings, true), serialRaw);
     CpuUse(0);
     CpuUse(10);
     return 0;
