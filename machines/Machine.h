@@ -1,0 +1,206 @@
+#pragma once
+
+#include "CommuDefine.h"
+#include "FaultWatch.h"
+#include "FileBaseDefine.h"
+#include "MachineDecoder.h"
+#include "PollPlan.h"
+#include "ReconnectPolicy.h"
+#include "RecordClock.h"
+#include "ThreadHandle.h"
+#include "WakeSignal.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CCommuManage;
+class CConverterFile;
+class CKSLanHandle;
+class CModelData;
+class IManagerProvider;
+class IMessageTarget;
+struct tagMachineListRecord;
+
+// How a machine object is set up besides its drive record.
+struct tagMachineSetup {
+    IMessageTarget* pTarget = nullptr;  // the main frame; nothing is posted when null
+    const CKSLanHandle* pLan = nullptr; // texts of the connection states and values
+    bool bStartThreads = true;          // tests run the threads' passes by hand
+};
+
+// The program's object for one drive of the open project: owns the drive's share of a
+// link manager, turns the views' wishes into tasks, decodes the answers into its tables,
+// keeps the connection state, probes a lost drive and records state snapshots into the
+// drive file. Reports only through posted messages (MachineDefine.h).
+//
+// Threads: operations run on the user-interface thread; the task callbacks on the
+// manager's worker; the reconnect and state record threads are the object's own.
+class CMachine {
+public:
+    // The drive file may be null (no records then); its owner keeps it alive longer.
+    CMachine(const tagConverterInfo& info, CConverterFile* pFile, const tagMachineSetup& setup);
+    // Ends both threads first, then disconnects.
+    ~CMachine();
+    CMachine(const CMachine&) = delete;
+    CMachine& operator=(const CMachine&) = delete;
+
+    // Where every machine object gets its managers; nullptr restores g_CommuAction.
+    static void SetManagerProvider(IManagerProvider* provider);
+
+    bool ConnectSerial(const tagSerialInfo& info);
+    bool ConnectEthernet(uint16_t nPort, uint16_t nOscilloPort);
+    void Disconnect();
+
+    // Period 0 reads once (queue 1), otherwise cyclically (queue 3). Count 0 succeeds
+    // and queues nothing; more than 255 registers, or no link, gives false.
+    bool ReadRegisters(uint32_t reg, uint32_t period, uint32_t count);
+    bool WriteParameter(uint32_t reg, uint16_t value);
+    // A write whose completion is posted as 0x446 (and 0x50A when it failed).
+    bool WriteRegisters(uint32_t reg, uint32_t count, const uint16_t* values, uint8_t byFunCode);
+    // The full parameter upload, block by block (0x507 per block, 0x505 on a time-out).
+    bool ReadAllParameters();
+    bool WriteParameterList(const std::vector<tagDownloadItem>& items);
+    bool KeepOscilloAlive();
+    // Cyclic reads of the channel registers, at most 16 registers per task; the words
+    // go to the sink.
+    using OscilloSink = std::function<void(uint32_t reg, uint32_t count, const uint16_t* words)>;
+    bool StartOscilloPolling(const std::vector<uint32_t>& registers, OscilloSink sink);
+
+    // Function codes not read yet are read cyclically (RTA180 on Ethernet) when set.
+    void SetRefresh(bool refresh) { m_refresh = refresh; }
+    // The views' first loading of the groups is under way.
+    void SetFirstLoad(bool firstLoad) { m_firstLoad = firstLoad; }
+
+    int32_t GetConnectState() const { return m_state.load(); }
+    CCommuManage* Manager() const { return m_pManager.load(); }
+    // Probes of a lost drive since creation.
+    int ReconnectAttempts() const { return m_attempts.load(); }
+    std::string GetStateText() const;
+    uint32_t DeviceAddress() const { return m_devAddr; }
+    int LinkKind() const { return m_linkKind; }
+    const std::string& ModelName() const { return m_model; }
+    bool HexNumbering() const;
+    uint16_t ModelValue() const { return m_modelValue.load(); }
+    const CMachineDecoder& Data() const { return m_decoder; }
+    int32_t PendingFault() const { return m_faults.PendingFault(); }
+    std::vector<uint32_t> ReadBlocks() const;
+    size_t PendingCount() const;
+
+    // Value texts of the parameter and status views.
+    std::string ParameterText(int group, int number, uint16_t value) const;
+    std::string StatusText(int entry) const;
+
+    // One pass of the reconnect thread and of the state record thread (true when a
+    // record was written).
+    bool ReconnectPass();
+    bool StateRecordPass();
+
+    // Task callbacks (manager worker thread). pUser is the machine object; a callback for
+    // one that is no longer registered does nothing.
+    static void SFunCallback_Answer(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                    uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                    uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                    enCommuState enState, uint8_t byResult);
+    static void SFunCallback_LinkCheck(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                       uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                       uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                       enCommuState enState, uint8_t byResult);
+    static void SFunCallback_Upload(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                    uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                    uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                    enCommuState enState, uint8_t byResult);
+    static void SFunCallback_WriteDone(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                       uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                       uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                       enCommuState enState, uint8_t byResult);
+
+private:
+    struct tagPendingWrite {
+        uint32_t nRegister = 0;
+        uint16_t wOldValue = 0;
+        bool bPending = false;
+    };
+    struct tagPendingBlock {
+        uint32_t nRegister;
+        uint32_t nCount;
+    };
+
+    static IManagerProvider& Provider();
+    static CMachine* Registered(void* pUser);
+
+    bool AfterConnect(CCommuManage* manager);
+    // Removes this drive's tasks from the held manager and gives the manager back.
+    bool ReleaseManager();
+    void SetUpPolling();
+    void SetUpModelReads();
+    void QueueStartUpRead();
+    void QueueFaultWatch();
+    bool AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
+                 uint32_t period, PFN_TASK_CALLBACK callback, const uint16_t* values = nullptr,
+                 uint16_t timeOut = 0, uint8_t retry = 0);
+    void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
+    void SetConnectState(int32_t state);
+    void LoseLink();
+    void Post(uint32_t message, intptr_t argument) const;
+
+    void OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count, const uint16_t* data,
+                  uint8_t result);
+    void OnAccessRefused(uint32_t reg);
+    void Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count, const uint16_t* data);
+    void OnFaultRegister(uint32_t count, const uint16_t* data);
+    void CompleteFault(const uint16_t* data, uint32_t count);
+    void OnLinkCheck(uint8_t result);
+    void OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result);
+    bool TakePending(uint32_t reg, uint32_t count);
+    void SaveGroups(const std::vector<int>& groups);
+    void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);
+    tagValueInfo StateSnapshot(uint32_t nowMs) const;
+
+    void ReconnectThread();
+    void StateRecordThread();
+    std::chrono::milliseconds RecordWait() const;
+
+    const std::string m_model;
+    const int m_linkKind;
+    const uint32_t m_devAddr;
+    CConverterFile* const m_pFile;
+    IMessageTarget* const m_pTarget;
+    const std::shared_ptr<const CModelData> m_data;
+    const tagMachineListRecord* const m_record;
+    std::string m_connectedText;
+    std::string m_lostText;
+    std::string m_modelDependentText;
+
+    std::atomic<CCommuManage*> m_pManager{nullptr};
+    std::atomic<int32_t> m_state{-1};
+    mutable std::mutex m_textMutex;
+    std::string m_stateText;
+
+    CMachineDecoder m_decoder;
+    CFaultWatch m_faults;
+    std::vector<uint32_t> m_readBlocks;
+    std::atomic<uint16_t> m_modelValue{0};
+    std::atomic<bool> m_refresh{false};
+    std::atomic<bool> m_firstLoad{false};
+
+    mutable std::mutex m_pendingMutex; // pending write, pending blocks, oscilloscope sink
+    tagPendingWrite m_pendingWrite;
+    std::vector<tagPendingBlock> m_pendingBlocks;
+    OscilloSink m_oscilloSink;
+
+    std::mutex m_recordLock; // writes into the drive file
+    CRecordClock m_recordClock;
+    CReconnectPolicy m_reconnect;
+    std::atomic<int> m_attempts{0};
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_running{0};
+    CWakeSignal m_reconnectWake;
+    CWakeSignal m_recordWake;
+    CThreadHandle m_reconnectThread;
+    CThreadHandle m_recordThread;
+};

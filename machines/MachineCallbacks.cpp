@@ -1,0 +1,324 @@
+// CMachine: the task callbacks and the two threads of a machine object.
+#include "Machine.h"
+
+#include "CommuManage.h"
+#include "ConverterFile.h"
+#include "LocalClock.h"
+#include "Logger.h"
+#include "MachineDefine.h"
+#include "ManagerProvider.h"
+#include "ModelData.h"
+#include "ModelRegistry.h"
+#include "SettingStore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kColAccessRefused = 6; // machine list column 7
+constexpr auto kLongestRecordWait = std::chrono::seconds(60);
+
+bool IsWrite(uint8_t func) {
+    return func == FUNC_WRITE_REGISTER || func == FUNC_WRITE_REGISTERS ||
+           func == FUNC_WRITE_SEVERAL_UDP;
+}
+
+intptr_t RegisterResult(uint32_t reg, uint8_t result) {
+    return static_cast<intptr_t>((reg << 16) + result);
+}
+
+} // namespace
+
+// ---- callbacks --------------------------------------------------------------------
+
+void CMachine::SFunCallback_Answer(void* pUser, uint32_t nKey, uint32_t, uint8_t byFunCode,
+                                   uint32_t nRegAddr, uint32_t nCount, uint16_t* pData, uint32_t,
+                                   enCommuType, enCommuState, uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnAnswer(nKey, byFunCode, nRegAddr, nCount, pData, byResult);
+}
+
+void CMachine::SFunCallback_LinkCheck(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t,
+                                      uint16_t*, uint32_t, enCommuType, enCommuState,
+                                      uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnLinkCheck(byResult);
+}
+
+void CMachine::SFunCallback_Upload(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t nRegAddr,
+                                   uint32_t nCount, uint16_t* pData, uint32_t, enCommuType,
+                                   enCommuState, uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnUpload(nRegAddr, nCount, pData, byResult);
+}
+
+void CMachine::SFunCallback_WriteDone(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t nRegAddr,
+                                      uint32_t, uint16_t*, uint32_t, enCommuType, enCommuState,
+                                      uint8_t byResult) {
+    CMachine* machine = Registered(pUser);
+    if (machine == nullptr)
+        return;
+    machine->Post(WM_MACHINE_WRITE_DONE, RegisterResult(nRegAddr, byResult));
+    if (byResult != RESULT_ACCEPTED)
+        machine->Post(WM_MACHINE_NOTICE, RegisterResult(nRegAddr, byResult));
+}
+
+// ---- answers ----------------------------------------------------------------------
+
+void CMachine::OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
+                        const uint16_t* data, uint8_t result) {
+    const bool write = IsWrite(func);
+    if (write) {
+        std::lock_guard lock(m_pendingMutex);
+        if (m_pendingWrite.bPending && m_pendingWrite.nRegister == reg) {
+            // The views showed the new value already; a refused write puts the old one back.
+            if (result != RESULT_ACCEPTED)
+                m_decoder.SetSlotValue(m_decoder.SlotOfRegister(reg), m_pendingWrite.wOldValue);
+            m_pendingWrite.bPending = false;
+        }
+    }
+    if (result != RESULT_ACCEPTED && m_state != kMachineLost)
+        Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
+    if (key == kFaultRecordKeyBase && result != RESULT_ACCEPTED) {
+        CompleteFault(nullptr, 0); // the fault is recorded even without its parameters
+        return;
+    }
+    if (result == RESULT_NO_ANSWER)
+        return;
+    if (result == RESULT_CHECKSUM_ERROR) {
+        if (m_firstLoad)
+            Modify(1, TASK_TYPE_ONCE, TASK_STATE_REMOVE);
+        return;
+    }
+    if (!write && m_record && result == m_record->values[kColAccessRefused]) {
+        OnAccessRefused(reg);
+        return;
+    }
+    if (result != RESULT_ACCEPTED)
+        return;
+    if (m_state == kMachineLost) {
+        Modify(2, 0, TASK_STATE_READY);
+        SetConnectState(kMachineConnected);
+        return;
+    }
+    SetConnectState(kMachineConnected);
+    Decode(key, func, reg, count, data);
+}
+
+void CMachine::OnAccessRefused(uint32_t reg) {
+    m_decoder.ClearReadFlags();
+    m_firstLoad = false;
+    Modify(1, TASK_TYPE_ONCE, TASK_STATE_REMOVE);
+    if (m_faults.IsBitMapped() || static_cast<int32_t>(reg) != m_faults.FaultRegister())
+        return;
+    AddRecord(&CConverterFile::AddFault, m_faults.RefusedRecord(CLocalClock::MillisecondOfDay()));
+    Post(WM_MACHINE_FAULT_RECORD, 1);
+}
+
+void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
+                      const uint16_t* data) {
+    if (IsWrite(func)) {
+        m_decoder.StoreParameters(reg, func == FUNC_WRITE_REGISTER ? 1 : count, data);
+        return;
+    }
+    const intptr_t range = static_cast<intptr_t>((count << 16) + reg);
+    if (IsRunKey(key)) {
+        if (m_decoder.StoreRun(reg, count, data)) {
+            Post(WM_MACHINE_POLL_STORED, range);
+            m_recordWake.Notify();
+        }
+        return;
+    }
+    if (key == kFaultRecordKeyBase) {
+        CompleteFault(data, count);
+        return;
+    }
+    if (key >= kOscilloPollKeyBase && key < kOscilloPollKeyBase + 0x10000) {
+        std::lock_guard lock(m_pendingMutex);
+        if (m_oscilloSink)
+            m_oscilloSink(reg, count, data);
+        return;
+    }
+    if (static_cast<int32_t>(reg) == m_faults.FaultRegister() &&
+        count == m_faults.FaultWordCount()) {
+        OnFaultRegister(count, data);
+        return;
+    }
+    if (m_model == "VX7100" && m_decoder.StoreUnitWords(reg, count, data)) {
+        Post(WM_MACHINE_POLL_STORED, range);
+        return;
+    }
+    if (!m_decoder.StoreParameters(reg, count, data).empty())
+        Post(WM_MACHINE_POLL_STORED, range);
+}
+
+void CMachine::OnFaultRegister(uint32_t count, const uint16_t* data) {
+    if (m_faults.IsBitMapped())
+        m_decoder.StoreFaultWords(count, data);
+    const std::optional<int32_t> code =
+        m_faults.Observe(data, count, CLocalClock::MillisecondOfDay());
+    if (!code)
+        return;
+    Post(WM_MACHINE_NOTICE, (static_cast<intptr_t>(*code) << 16) + kNoticeFaultLow);
+    // The record is completed once the fault-record parameters are read.
+    const int32_t first = m_faults.RecordRegister();
+    if (first < 0 || m_faults.RecordCount() == 0 ||
+        !AddTask(TASK_TYPE_ONCE, kFaultRecordKeyBase, FUNC_READ_REGISTERS,
+                 static_cast<uint32_t>(first), m_faults.RecordCount(), 0, &SFunCallback_Answer))
+        CompleteFault(nullptr, 0);
+}
+
+void CMachine::CompleteFault(const uint16_t* data, uint32_t count) {
+    std::vector<uint16_t> parameters;
+    if (data)
+        parameters.assign(data, data + count);
+    AddRecord(&CConverterFile::AddFault, m_faults.FaultRecord(parameters));
+    Post(WM_MACHINE_FAULT_RECORD, 0);
+}
+
+void CMachine::OnLinkCheck(uint8_t result) {
+    if (result < RESULT_NO_ANSWER) {
+        if (m_state == kMachineLost) {
+            Modify(2, 0, TASK_STATE_READY);
+            QueueStartUpRead();
+        }
+        SetConnectState(kMachineConnected);
+    } else if (result == RESULT_NO_ANSWER) {
+        LoseLink();
+    }
+}
+
+void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result) {
+    if (TakePending(reg, count))
+        Post(WM_MACHINE_UPLOAD_BLOCK, 0);
+    if (result == RESULT_ACCEPTED) {
+        SetConnectState(kMachineConnected);
+        SaveGroups(m_decoder.StoreParameters(reg, count, data));
+        Post(WM_MACHINE_CONFIG_SAVED, 0);
+        return;
+    }
+    if (result != RESULT_NO_ANSWER) {
+        Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
+        return;
+    }
+    CCommuManage* manager = m_pManager.load();
+    if (manager && (Provider().UserCount(manager) == 1 || CSettingStore::Instance().RetryConnect()))
+        LoseLink();
+    // The rest of the transfer would only time out as well.
+    Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingBlocks.clear();
+    }
+    Post(WM_MACHINE_UPLOAD_STOPPED, 0);
+}
+
+bool CMachine::TakePending(uint32_t reg, uint32_t count) {
+    std::lock_guard lock(m_pendingMutex);
+    const auto it =
+        std::find_if(m_pendingBlocks.begin(), m_pendingBlocks.end(), [&](const tagPendingBlock& b) {
+            return b.nRegister == reg && b.nCount == count;
+        });
+    if (it == m_pendingBlocks.end())
+        return false;
+    m_pendingBlocks.erase(it);
+    return true;
+}
+
+void CMachine::SaveGroups(const std::vector<int>& groups) {
+    if (m_pFile == nullptr)
+        return;
+    std::lock_guard lock(m_recordLock);
+    for (int group : groups)
+        m_pFile->SaveConfig(m_decoder.GroupValues(group).data(), group);
+}
+
+void CMachine::AddRecord(bool (CConverterFile::*add)(const tagValueInfo&),
+                         const tagValueInfo& record) {
+    if (m_pFile == nullptr)
+        return;
+    std::lock_guard lock(m_recordLock);
+    if (!(m_pFile->*add)(record))
+        ZLOG_WARN("a record of drive " << m_model << " could not be stored");
+}
+
+// ---- threads ----------------------------------------------------------------------
+
+bool CMachine::ReconnectPass() {
+    CCommuManage* manager = m_pManager.load();
+    const CSettingStore& settings = CSettingStore::Instance();
+    if (manager == nullptr || m_state == kMachineConnected || !settings.RetryConnect())
+        return false;
+    const uint32_t now = CLocalClock::MillisecondOfDay();
+    const auto retryTime = static_cast<uint32_t>(std::max(0, settings.RetryTime()));
+    if (!m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime))
+        return false;
+    m_reconnect.Attempted(now);
+    ++m_attempts;
+    const uint16_t one = 1;
+    return AddTask(TASK_TYPE_ONCE_FIRST, MachineTaskKey(0, 1, kReconnectRegister),
+                   FUNC_WRITE_REGISTER, kReconnectRegister, 1, 0, &SFunCallback_LinkCheck, &one);
+}
+
+bool CMachine::StateRecordPass() {
+    if (m_pFile == nullptr || m_pManager.load() == nullptr || m_state != kMachineConnected ||
+        m_decoder.RunAnswers() < 2)
+        return false;
+    const uint32_t now = CLocalClock::MillisecondOfDay();
+    if (!m_recordClock.IsDue(now))
+        return false;
+    AddRecord(&CConverterFile::AddState, StateSnapshot(now));
+    m_recordClock.Recorded(now);
+    Post(WM_MACHINE_STATE_RECORD, 0);
+    return true;
+}
+
+tagValueInfo CMachine::StateSnapshot(uint32_t nowMs) const {
+    tagValueInfo record;
+    record.nValue[0] = static_cast<int32_t>(nowMs);
+    std::vector<uint16_t> recorded;
+    if (m_data && m_data->status) {
+        const std::vector<uint16_t> values = m_decoder.MonitoredValues();
+        const auto& entries = m_data->status->entries;
+        for (size_t i = 0; i < entries.size() && i < values.size(); ++i)
+            if (entries[i].wRecord == 1)
+                recorded.push_back(values[i]);
+    }
+    // Two values per slot, the earlier one in the high half.
+    const size_t slots = std::min<size_t>((recorded.size() + 1) / 2, kMaxTipItems - 1);
+    for (size_t s = 0; s < slots; ++s) {
+        const uint32_t high = recorded[2 * s];
+        const uint32_t low = 2 * s + 1 < recorded.size() ? recorded[2 * s + 1] : 0;
+        record.nValue[s + 1] = static_cast<int32_t>((high << 16) | low);
+    }
+    record.nValueNum = static_cast<int32_t>(slots + 1);
+    return record;
+}
+
+void CMachine::ReconnectThread() {
+    while (!m_stop) {
+        ReconnectPass();
+        m_reconnectWake.WaitFor(std::chrono::milliseconds(CReconnectPolicy::kPassMs));
+    }
+    --m_running;
+}
+
+void CMachine::StateRecordThread() {
+    while (!m_stop) {
+        StateRecordPass();
+        m_recordWake.WaitFor(RecordWait());
+    }
+    --m_running;
+}
+
+std::chrono::milliseconds CMachine::RecordWait() const {
+    // Without the conditions of a record only a new reading or a state change (both
+    // notify) can make one due.
+    const bool ready = m_pFile != nullptr && m_pManager.load() != nullptr &&
+                       m_state == kMachineConnected && m_decoder.RunAnswers() >= 2;
+    if (!ready)
+        return kLongestRecordWait;
+    const uint32_t wait = m_recordClock.MsUntilDue(CLocalClock::MillisecondOfDay());
+    return std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(1),
+                      std::chrono::milliseconds(kLongestRecordWait));
+}

@@ -1,0 +1,173 @@
+#include "MachineDecoder.h"
+
+#include "ModelData.h"
+
+#include <algorithm>
+
+CMachineDecoder::CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind)
+    : m_model(std::move(model)), m_linkKind(linkKind),
+      m_unitWords(kUnitLast - kUnitFirst + 1, kUnknown) {
+    m_values.fill(kUnknown);
+    const size_t entries = m_model && m_model->status ? m_model->status->entries.size() : 0;
+    m_monitored.assign(entries, kUnknown);
+}
+
+int32_t CMachineDecoder::StatusAddress(const tagStatusEntry& entry) const {
+    return m_linkKind == kLinkEthernet ? entry.nEthernetAddr : entry.nSerialAddr;
+}
+
+bool CMachineDecoder::StoreRun(uint32_t firstRegister, uint32_t count, const uint16_t* words) {
+    if (!m_model || !m_model->status || words == nullptr)
+        return false;
+    std::lock_guard lock(m_mutex);
+    bool stored = false;
+    const auto& entries = m_model->status->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int64_t offset = int64_t{StatusAddress(entries[i])} - firstRegister;
+        if (StatusAddress(entries[i]) < 1 || offset < 0 || offset >= count)
+            continue;
+        m_monitored[i] = words[offset];
+        stored = true;
+    }
+    if (stored)
+        ++m_runAnswers;
+    return stored;
+}
+
+int CMachineDecoder::SlotOfRegister(uint32_t reg) const {
+    if (!m_model || reg > 0xFFFF)
+        return -1;
+    const int32_t found = m_model->ParameterByAddress(static_cast<int32_t>(reg), m_linkKind);
+    if (found < 0)
+        return -1;
+    const int group = found / 65536;
+    const tagParameter* parameter = m_model->Parameter(group, found % 65536);
+    if (parameter == nullptr || parameter->nNumber < 0 || parameter->nNumber >= kSlotsPerGroup)
+        return -1;
+    return group * kSlotsPerGroup + parameter->nNumber;
+}
+
+std::vector<int> CMachineDecoder::StoreParameters(uint32_t firstRegister, uint32_t count,
+                                                  const uint16_t* words) {
+    std::vector<int> groups;
+    if (words == nullptr)
+        return groups;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int slot = SlotOfRegister(firstRegister + i);
+        if (slot < 0)
+            continue;
+        {
+            std::lock_guard lock(m_mutex);
+            m_values[static_cast<size_t>(slot)] = words[i];
+            m_readFlags[static_cast<size_t>(slot)] = 1;
+        }
+        const int group = slot / kSlotsPerGroup;
+        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+bool CMachineDecoder::StoreUnitWords(uint32_t firstRegister, uint32_t count,
+                                     const uint16_t* words) {
+    if (words == nullptr)
+        return false;
+    std::lock_guard lock(m_mutex);
+    bool stored = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t reg = firstRegister + i;
+        if (reg >= kUnitFirst && reg <= kUnitLast) {
+            m_unitWords[reg - kUnitFirst] = words[i];
+            stored = true;
+        } else if (reg >= kPresenceFirst && reg < kPresenceFirst + kPresenceWords) {
+            m_presence[reg - kPresenceFirst] = words[i];
+            stored = true;
+        }
+    }
+    return stored;
+}
+
+void CMachineDecoder::StoreFaultWords(uint32_t count, const uint16_t* words) {
+    std::lock_guard lock(m_mutex);
+    m_faultWords.assign(words, words + std::min<uint32_t>(count, kMaxFaultWords));
+}
+
+uint16_t CMachineDecoder::ParameterValue(int group, int number) const {
+    if (group < 0 || group >= kGroups || number < 0 || number >= kSlotsPerGroup)
+        return kUnknown;
+    return SlotValue(group * kSlotsPerGroup + number);
+}
+
+void CMachineDecoder::SetParameterValue(int group, int number, uint16_t value) {
+    if (group >= 0 && group < kGroups && number >= 0 && number < kSlotsPerGroup)
+        SetSlotValue(group * kSlotsPerGroup + number, value);
+}
+
+uint16_t CMachineDecoder::SlotValue(int slot) const {
+    if (slot < 0 || slot >= kSlots)
+        return kUnknown;
+    std::lock_guard lock(m_mutex);
+    return m_values[static_cast<size_t>(slot)];
+}
+
+void CMachineDecoder::SetSlotValue(int slot, uint16_t value) {
+    if (slot < 0 || slot >= kSlots)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_values[static_cast<size_t>(slot)] = value;
+}
+
+std::array<uint16_t, CMachineDecoder::kSlotsPerGroup>
+CMachineDecoder::GroupValues(int group) const {
+    std::array<uint16_t, kSlotsPerGroup> values;
+    values.fill(kUnknown);
+    if (group < 0 || group >= kGroups)
+        return values;
+    std::lock_guard lock(m_mutex);
+    std::copy_n(m_values.begin() + group * kSlotsPerGroup, kSlotsPerGroup, values.begin());
+    return values;
+}
+
+bool CMachineDecoder::IsRead(int group, int number) const {
+    if (group < 0 || group >= kGroups || number < 0 || number >= kSlotsPerGroup)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return m_readFlags[static_cast<size_t>(group * kSlotsPerGroup + number)] != 0;
+}
+
+void CMachineDecoder::ClearReadFlags() {
+    std::lock_guard lock(m_mutex);
+    m_readFlags.fill(0);
+}
+
+uint16_t CMachineDecoder::MonitoredValue(int entry) const {
+    std::lock_guard lock(m_mutex);
+    return entry >= 0 && static_cast<size_t>(entry) < m_monitored.size()
+               ? m_monitored[static_cast<size_t>(entry)]
+               : kUnknown;
+}
+
+std::vector<uint16_t> CMachineDecoder::MonitoredValues() const {
+    std::lock_guard lock(m_mutex);
+    return m_monitored;
+}
+
+std::vector<uint16_t> CMachineDecoder::FaultWords() const {
+    std::lock_guard lock(m_mutex);
+    return m_faultWords;
+}
+
+std::vector<uint16_t> CMachineDecoder::UnitWords() const {
+    std::lock_guard lock(m_mutex);
+    return m_unitWords;
+}
+
+std::array<uint16_t, CMachineDecoder::kPresenceWords> CMachineDecoder::PresenceWords() const {
+    std::lock_guard lock(m_mutex);
+    return m_presence;
+}
+
+int CMachineDecoder::RunAnswers() const {
+    std::lock_guard lock(m_mutex);
+    return m_runAnswers;
+}

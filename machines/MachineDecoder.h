@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DatabaseTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CModelData;
+
+// The decoded drive data of one machine object and the rules that put answer words into
+// it. Written on the manager's worker thread, read from any thread: every access takes
+// the decoder's lock and getters hand out copies.
+//
+// Word mapping (the device tables and the register map of the drives):
+//   run-parameter keys (1000 + n, 1100 + n): word i of the answer is the register
+//       first + i; every status entry whose address on the link equals it takes it
+//       as its monitored value;
+//   0x1009 .. 0x10D2 (VX7100): unit information words, index register - 0x1009;
+//   0x10EA .. 0x10ED (VX7100): unit presence words;
+//   the fault register (machine list column 9) read with the model's fault-word count:
+//       the fault words (VX7100, eVARG: bit n of word k is alarm entry 16k + n) or the
+//       current fault code (one word, other models);
+//   every other read: word i belongs to the function code whose address on the link is
+//       register + i (groups 0 to 29); it is stored at group * 100 + number and the
+//       code is marked as read.
+class CMachineDecoder {
+public:
+    static constexpr int kGroups = 30;
+    static constexpr int kSlotsPerGroup = 100;
+    static constexpr int kSlots = kGroups * kSlotsPerGroup;
+    static constexpr uint16_t kUnknown = 0xFFFF;
+    static constexpr uint32_t kUnitFirst = 0x1009;
+    static constexpr uint32_t kUnitLast = 0x10D2;
+    static constexpr uint32_t kPresenceFirst = 0x10EA;
+    static constexpr int kPresenceWords = 4;
+    static constexpr int kMaxFaultWords = 6;
+
+    CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind);
+
+    // Stores the words of a run-parameter read; false when no entry took a word.
+    bool StoreRun(uint32_t firstRegister, uint32_t count, const uint16_t* words);
+    // Stores the words of a parameter read or write; the groups that took words.
+    std::vector<int> StoreParameters(uint32_t firstRegister, uint32_t count, const uint16_t* words);
+    // Stores VX7100 unit words; false when the range holds none.
+    bool StoreUnitWords(uint32_t firstRegister, uint32_t count, const uint16_t* words);
+    void StoreFaultWords(uint32_t count, const uint16_t* words);
+
+    uint16_t ParameterValue(int group, int number) const;
+    void SetParameterValue(int group, int number, uint16_t value);
+    // The slot of the function code at this register on the link, or -1.
+    int SlotOfRegister(uint32_t reg) const;
+    uint16_t SlotValue(int slot) const;
+    void SetSlotValue(int slot, uint16_t value);
+    // A group's 100 values (for the drive file's parameter set).
+    std::array<uint16_t, kSlotsPerGroup> GroupValues(int group) const;
+    bool IsRead(int group, int number) const;
+    void ClearReadFlags();
+
+    uint16_t MonitoredValue(int entry) const;
+    std::vector<uint16_t> MonitoredValues() const;
+    std::vector<uint16_t> FaultWords() const;
+    std::vector<uint16_t> UnitWords() const;
+    std::array<uint16_t, kPresenceWords> PresenceWords() const;
+    // Run-parameter answers stored since creation.
+    int RunAnswers() const;
+
+private:
+    int32_t StatusAddress(const tagStatusEntry& entry) const;
+
+    const std::shared_ptr<const CModelData> m_model;
+    const int m_linkKind;
+    mutable std::mutex m_mutex;
+    std::array<uint16_t, kSlots> m_values;
+    std::array<uint8_t, kSlots> m_readFlags{};
+    std::vector<uint16_t> m_monitored;
+    std::vector<uint16_t> m_faultWords;
+    std::vector<uint16_t> m_unitWords;
+    std::array<uint16_t, kPresenceWords> m_presence{};
+    int m_runAnswers = 0;
+};

@@ -1,0 +1,344 @@
+// The machine object's rules against managers over fake links: tasks it queues, the
+// answer, link-check and upload handlers, reconnect and record decisions. The clock
+// stands still, so the managers never time a task out on their own; answers are
+// handed to the callbacks as the manager's worker would.
+#include "Machine.h"
+#include "CommuManage.h"
+#include "ConverterFile.h"
+#include "MachineDefine.h"
+#include "MachineTestSupport.h"
+#include "ManualClock.h"
+#include "ModelRegistry.h"
+#include "PollPlan.h"
+#include "SettingStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using machinetest::CFakeProvider;
+using machinetest::CMessageLog;
+
+constexpr tagLocalTime kMorning{2026, 3, 10, 10, 0, 0, 0, 2};
+constexpr uint32_t kSlave = 1;
+constexpr tagSerialInfo kCom1{1, 9600, 8, 1, 'n'};
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machinetest::LoadModels({"VX410", "VX7100"});
+        CLocalClock::SetSource(&m_clock);
+        CMachine::SetManagerProvider(&m_provider);
+    }
+    void TearDown() override {
+        m_machine.reset();
+        m_file.Close();
+        CMachine::SetManagerProvider(nullptr);
+        CLocalClock::SetSource(nullptr);
+    }
+
+    CMachine& Make(const std::string& model, int linkType = 3) {
+        tagConverterInfo info;
+        info.strMachineType = model;
+        info.strKey = "drive1";
+        info.nLinkType = linkType;
+        info.nSerialAddress = kSlave;
+        info.nEthernetAddress = static_cast<int32_t>(linktest::Loopback(2));
+        EXPECT_EQ(m_file.Open(m_settings.Folder().string(), &info), FILE_SUCCESS);
+        m_machine =
+            std::make_unique<CMachine>(info, &m_file, tagMachineSetup{&m_log, nullptr, false});
+        return *m_machine;
+    }
+
+    // Hands an answer to a callback as the manager's worker does.
+    void Answer(PFN_TASK_CALLBACK callback, uint32_t key, uint8_t func, uint32_t reg,
+                std::vector<uint16_t> words, uint8_t result = RESULT_ACCEPTED) {
+        callback(m_machine.get(), key, m_machine->DeviceAddress(), func, reg,
+                 static_cast<uint32_t>(words.size()), words.data(), 0, COMMU_TYPE_SERIAL,
+                 COMMU_STATE_CONNECTED, result);
+    }
+    void Read(uint32_t key, uint32_t reg, std::vector<uint16_t> words, uint8_t result = 0) {
+        Answer(&CMachine::SFunCallback_Answer, key, FUNC_READ_REGISTERS, reg, std::move(words),
+               result);
+    }
+    int Tasks(int queue) const {
+        return m_machine->Manager()->UserGetTaskNum(queue, m_machine->DeviceAddress());
+    }
+    const tagStatusTable& Status(const std::string& model) const {
+        return *CModelRegistry::Instance().Find(model, "")->status;
+    }
+
+    CManualClock m_clock{kMorning};
+    machinetest::CTestSettings m_settings;
+    CFakeProvider m_provider;
+    CMessageLog m_log;
+    CConverterFile m_file;
+    std::unique_ptr<CMachine> m_machine;
+};
+
+TEST_F(MachineTest, ConnectQueuesLinkCheckPollingFaultWatchAndStartUpRead) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    size_t polled = 0;
+    for (const tagPollRun& run : CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial))
+        polled += run.nPeriod > 0;
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1);                                   // link check
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), static_cast<int>(polled) + 1); // + fault watch
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 1);                                    // start-up register
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE), 0u);
+
+    // Other settings: the old manager is given back before the new one is asked for.
+    ASSERT_TRUE(machine.ConnectSerial({2, 19200, 8, 1, 'e'}));
+    EXPECT_EQ(m_provider.Destroyed(), 1);
+    EXPECT_EQ(m_provider.Created(), 2);
+    EXPECT_EQ(m_provider.Link(1), nullptr);
+}
+
+TEST_F(MachineTest, FailedConnectLosesTheDriveAndQueuesNothing) {
+    CMachine& machine = Make("VX410");
+    m_provider.refuseNext = true;
+    EXPECT_FALSE(machine.ConnectSerial(kCom1));
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeOpenFailed), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE, kMachineLost), 1u);
+    EXPECT_FALSE(machine.ReadRegisters(3, 0, 1));
+    EXPECT_FALSE(machine.WriteParameter(3, 1));
+    EXPECT_FALSE(machine.ReadAllParameters());
+    EXPECT_TRUE(machine.ReadRegisters(3, 0, 0)); // count 0 asks for nothing
+}
+
+TEST_F(MachineTest, PollingAnswerConnectsAndStoresMonitoredValues) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const tagPollRun run = CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial).front();
+    std::vector<uint16_t> words(run.nCount, 0);
+    words[0] = 5000;   // output frequency, scale 100
+    words[6] = 0xFFF6; // output torque, scale -10
+    Read(run.nKey, run.nRegister, words);
+    EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE, kMachineConnected), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_POLL_STORED,
+                          static_cast<intptr_t>((run.nCount << 16) + run.nRegister)),
+              1u);
+    EXPECT_EQ(machine.StatusText(0), "50.00");
+    EXPECT_EQ(machine.StatusText(6), "-1.0");
+    EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:00");
+    // The same state again posts nothing.
+    Read(run.nKey, run.nRegister, words);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE), 1u);
+}
+
+TEST_F(MachineTest, RefusedWriteRestoresTheValueAndIsReported) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    Read(MachineTaskKey(1, 1, 3), 3, {50});
+    ASSERT_EQ(machine.Data().ParameterValue(0, 3), 50);
+    ASSERT_TRUE(machine.WriteParameter(3, 70));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 70);
+    Answer(&CMachine::SFunCallback_Answer, MachineTaskKey(0, 1, 3), FUNC_WRITE_REGISTER, 3, {70},
+           3);
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 50);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (3 << 16) + 3), 1u);
+
+    ASSERT_TRUE(machine.WriteParameter(3, 60));
+    Answer(&CMachine::SFunCallback_Answer, MachineTaskKey(0, 1, 3), FUNC_WRITE_REGISTER, 3, {60});
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 60);
+}
+
+TEST_F(MachineTest, GenericWriteCompletionIsPosted) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const uint16_t values[2] = {1, 2};
+    EXPECT_TRUE(machine.WriteRegisters(0x1000, 2, values, FUNC_WRITE_REGISTERS));
+    EXPECT_FALSE(machine.WriteRegisters(0x1000, 0, values, FUNC_WRITE_REGISTERS));
+    EXPECT_FALSE(machine.WriteRegisters(0x1000, 2, nullptr, FUNC_WRITE_REGISTERS));
+    Answer(&CMachine::SFunCallback_WriteDone, 0x00011000, FUNC_WRITE_REGISTERS, 0x1000, {}, 0);
+    Answer(&CMachine::SFunCallback_WriteDone, 0x00011000, FUNC_WRITE_REGISTERS, 0x1000, {}, 2);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE, 0x10000000), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE, 0x10000002), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, 0x10000002), 1u);
+}
+
+TEST_F(MachineTest, FaultCodeIsReportedOnceAndRecordedWithItsParameters) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const uint32_t faultReg = 900; // P09.00
+    const uint32_t watchKey = MachineTaskKey(3, 1, faultReg);
+    Read(watchKey, faultReg, {0});
+    Read(watchKey, faultReg, {12});
+    Read(watchKey, faultReg, {12});
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (12 << 16) + kNoticeFaultLow), 1u);
+    EXPECT_EQ(machine.PendingFault(), 12);
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 2); // start-up read and the fault-record parameters
+
+    Read(kFaultRecordKeyBase, 903, {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(m_file.GetFaultCount(), 1);
+    const tagValueInfo* record = m_file.GetFault(0);
+    EXPECT_EQ(record->nValue[0], 36'000'000);
+    EXPECT_EQ(record->nValue[1], 12);
+    EXPECT_EQ(record->nValue[2], 1);
+    EXPECT_EQ(record->nValue[8], 7);
+    EXPECT_EQ(record->nValueNum, 9);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_FAULT_RECORD, 0), 1u);
+
+    Read(watchKey, faultReg, {0}); // reset: the next fault is new again
+    Read(watchKey, faultReg, {12});
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (12 << 16) + kNoticeFaultLow), 2u);
+}
+
+TEST_F(MachineTest, AccessRefusedOnTheFaultRegisterIsRecordedAsUnknown) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    Read(MachineTaskKey(1, 1, 3), 3, {50});
+    ASSERT_TRUE(machine.Data().IsRead(0, 3));
+    Read(MachineTaskKey(1, 1, 4), 4, {}, 7); // VX410 refuses with 7
+    EXPECT_FALSE(machine.Data().IsRead(0, 3));
+    EXPECT_EQ(m_file.GetFaultCount(), 0);
+    Read(MachineTaskKey(3, 1, 900), 900, {}, 7);
+    ASSERT_EQ(m_file.GetFaultCount(), 1);
+    EXPECT_EQ(m_file.GetFault(0)->strValue[0], "????");
+    EXPECT_EQ(m_log.Count(WM_MACHINE_FAULT_RECORD, 1), 1u);
+}
+
+TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    ASSERT_TRUE(machine.ReadAllParameters());
+    const std::vector<uint32_t> blocks = machine.ReadBlocks();
+    ASSERT_GT(blocks.size(), 2u);
+    EXPECT_EQ(machine.PendingCount(), blocks.size());
+
+    const uint32_t first = blocks[0] >> 16;
+    const uint32_t count = blocks[0] & 0xFFFF;
+    std::vector<uint16_t> words(count, 42);
+    Answer(&CMachine::SFunCallback_Upload, TransferKey(count, first), FUNC_READ_REGISTERS, first,
+           words);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_BLOCK), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
+    EXPECT_EQ(machine.PendingCount(), blocks.size() - 1);
+    EXPECT_EQ(m_file.GetConfig(0, 0), 42);
+
+    const uint32_t second = blocks[1] >> 16;
+    Answer(&CMachine::SFunCallback_Upload, TransferKey(blocks[1] & 0xFFFF, second),
+           FUNC_READ_REGISTERS, second, std::vector<uint16_t>(blocks[1] & 0xFFFF),
+           RESULT_NO_ANSWER);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u);
+    EXPECT_EQ(machine.PendingCount(), 0u);
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost); // alone on its link
+}
+
+TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 100);
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost);
+    EXPECT_EQ(machine.GetStateText(), "Disconnected at 10:00:00");
+    Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 101);
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost);
+    m_clock.AdvanceMs(5000);
+    Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 2);
+    EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+    EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:05");
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
+}
+
+TEST_F(MachineTest, ReconnectProbesFollowTheLinkUsersAndTheSettings) {
+    CMachine& machine = Make("VX410");
+    EXPECT_FALSE(machine.ReconnectPass()); // no link
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 100);
+    EXPECT_TRUE(machine.ReconnectPass());
+    m_clock.AdvanceMs(200);
+    EXPECT_TRUE(machine.ReconnectPass()); // alone: every pass
+
+    tagConverterInfo other;
+    other.strMachineType = "VX410";
+    other.nSerialAddress = 2;
+    CMachine neighbour(other, nullptr, tagMachineSetup{nullptr, nullptr, false});
+    ASSERT_TRUE(neighbour.ConnectSerial(kCom1));
+    CSettingStore::Instance().SetRetryTime(10000);
+    m_clock.AdvanceMs(200);
+    EXPECT_FALSE(machine.ReconnectPass()); // shared: only every retry time
+    m_clock.AdvanceMs(9800);
+    EXPECT_TRUE(machine.ReconnectPass());
+
+    CSettingStore::Instance().SetRetryConnect(false);
+    m_clock.AdvanceMs(20000);
+    EXPECT_FALSE(machine.ReconnectPass());
+    EXPECT_EQ(machine.ReconnectAttempts(), 3);
+}
+
+TEST_F(MachineTest, StateRecordsAfterTwoReadingsAtTheIntervalAndAtMidnight) {
+    CSettingStore::Instance().SetSaveTime(120);
+    m_clock.Set({2026, 3, 10, 23, 57, 0, 0, 2});
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const tagPollRun run = CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial).front();
+    std::vector<uint16_t> words(run.nCount, 0);
+    words[0] = 0x1111;
+    words[1] = 0x2222;
+    words[2] = 0x3333;
+    Read(run.nKey, run.nRegister, words);
+    EXPECT_FALSE(machine.StateRecordPass()); // one reading only
+    Read(run.nKey, run.nRegister, words);
+    ASSERT_TRUE(machine.StateRecordPass());
+    EXPECT_FALSE(machine.StateRecordPass());
+    ASSERT_EQ(m_file.GetStateCount(), 1);
+    const tagValueInfo* record = m_file.GetState(0);
+    EXPECT_EQ(record->nValue[0], 86'220'000);
+    EXPECT_EQ(static_cast<uint32_t>(record->nValue[1]), 0x11112222u);
+    EXPECT_EQ(record->nValue[2] >> 16, 0x3333);
+
+    m_clock.AdvanceMs(119'999);
+    EXPECT_FALSE(machine.StateRecordPass());
+    m_clock.AdvanceMs(1); // 23:59:00
+    EXPECT_TRUE(machine.StateRecordPass());
+    m_clock.AdvanceMs(30'000);
+    EXPECT_FALSE(machine.StateRecordPass());
+    m_clock.AdvanceMs(40'000); // 00:00:10, before the interval but on the next day
+    EXPECT_TRUE(machine.StateRecordPass());
+    EXPECT_EQ(m_log.Count(WM_MACHINE_STATE_RECORD, 0), 3u);
+    EXPECT_EQ(m_file.GetStateCount(), 1); // the new day's file
+
+    Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 100);
+    m_clock.AdvanceMs(60'000);
+    EXPECT_FALSE(machine.StateRecordPass()); // nothing is recorded of a lost drive
+}
+
+TEST_F(MachineTest, CallbackAfterDeletionDoesNothing) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    void* stale = &machine;
+    m_machine.reset();
+    EXPECT_EQ(m_provider.Destroyed(), 1);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeReleased), 1u);
+    const size_t posted = m_log.All().size();
+    uint16_t word = 5;
+    CMachine::SFunCallback_Answer(stale, 1100, kSlave, 3, 12544, 1, &word, 0, COMMU_TYPE_SERIAL,
+                                  COMMU_STATE_CONNECTED, 0);
+    CMachine::SFunCallback_LinkCheck(stale, kLinkCheckKey, kSlave, 3, 0, 1, &word, 0,
+                                     COMMU_TYPE_SERIAL, COMMU_STATE_CONNECTED, 100);
+    CMachine::SFunCallback_Upload(stale, 0xF0010003, kSlave, 3, 3, 1, &word, 0, COMMU_TYPE_SERIAL,
+                                  COMMU_STATE_CONNECTED, 100);
+    EXPECT_EQ(m_log.All().size(), posted);
+}
+
+TEST_F(MachineTest, Vx7100ReadsItsUnitsAndMapsFaultWordsToAlarmEntries) {
+    CMachine& machine = Make("VX7100");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    // 13 unit blocks of 16, the presence words, register 1 and the start-up register.
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 16);
+    Read(MachineTaskKey(1, 16, 0x1009), 0x1009, std::vector<uint16_t>(16, 3));
+    EXPECT_EQ(machine.Data().UnitWords()[15], 3);
+    const uint32_t faultReg = 2600;
+    Read(MachineTaskKey(3, 6, faultReg), faultReg, {0, 0, 0x0004, 0, 0, 0});
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (34 << 16) + kNoticeFaultLow), 1u);
+    Read(kFaultRecordKeyBase, 2700, std::vector<uint16_t>(10, 9));
+    ASSERT_EQ(m_file.GetFaultCount(), 1);
+    EXPECT_EQ(m_file.GetFault(0)->nValue[2], 0x0004); // entries 32..63
+    EXPECT_EQ(m_file.GetFault(0)->nValue[4], 9);      // first fault parameter
+    EXPECT_EQ(machine.ParameterText(10, 31, 0x1F), "0x001F");
+}
+
+} // namespace
