@@ -28,12 +28,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 section "ThreadSanitizer (threaded tests)"
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ -DZOR_SANITIZE=thread
-cmake --build build-tsan -j "$JOBS"
+cmake --build build-tsan -j "$JOBS" --target ZorThreadedTests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$JOBS" -L threaded
 
 section "libFuzzer targets"
 configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang -DZOR_FUZZ=ON
-cmake --build build-fuzz -j "$JOBS"
+cmake --build build-fuzz -j "$JOBS" --target ZorFuzzTargets
 ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$JOBS" -L fuzz
