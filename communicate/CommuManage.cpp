@@ -156,6 +156,10 @@ bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
         return false;
     if (action.nField < 0 || action.nField > 3 || (action.nField > 0 && wValue == 0))
         return false;
+    // Attempts keep only the low byte; a value like 256 would leave a task that
+    // "finishes" every cycle without being sent.
+    if (action.nField == 3 && static_cast<uint8_t>(wValue) == 0)
+        return false;
     if (action.nMode < 0 || action.nMode > 4 ||
         (action.nMode == 4 && action.nKeyTo < action.nKeyFrom))
         return false;

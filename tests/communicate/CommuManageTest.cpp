@@ -138,6 +138,8 @@ TEST_F(ManagerTest, ModifyTaskSelectsByModeAndRejectsBadRequests) {
     EXPECT_FALSE(probe->UserModifyTask(Action(0, 0), 3));
     EXPECT_FALSE(probe->UserModifyTask(Action(0, 1), 0));
     EXPECT_FALSE(probe->UserModifyTask(Action(0, 4), 1));
+    EXPECT_FALSE(probe->UserModifyTask(Action(0, 3), 256)); // no attempts left at all
+    EXPECT_TRUE(probe->UserModifyTask(Action(0, 3), 257));
     EXPECT_FALSE(probe->UserModifyTask(Action(5, 0), 0));
     EXPECT_TRUE(probe->UserModifyTask(Action(0, 3), 9)); // nothing matched is fine
 
