@@ -53,6 +53,31 @@ TEST(TableFileTest, WrittenTableReadsBackCellForCell) {
     EXPECT_EQ(grid.getString(-1, 0), nullptr);
 }
 
+// The loader's view of a grid: sized first, then filled cell by cell.
+class CFilledGrid : public CStdStringArray {
+public:
+    using CStdStringArray::_clearBuffer;
+    using CStdStringArray::_setSize;
+    using CStdStringArray::_setString;
+};
+
+TEST(TableFileTest, GridCellsNeverFilledReadEmptyAndOutsideReadsNull) {
+    CFilledGrid grid;
+    grid._setSize(3, 2);
+    grid._setString("x", 1, 0);
+    grid._setString("outside", 3, 0);
+    grid._setString("outside", 0, -1);
+    EXPECT_EQ(*grid.getString(1, 0), "x");
+    EXPECT_EQ(*grid.getString(0, 0), "");
+    EXPECT_EQ(*grid.getString(2, 1), "");
+    EXPECT_EQ(grid.getString(3, 0), nullptr);
+    EXPECT_EQ(grid.getString(0, 2), nullptr);
+    grid._setSize(1, 1);
+    EXPECT_EQ(*grid.getString(0, 0), ""); // resizing drops the cells
+    grid._clearBuffer();
+    EXPECT_EQ(grid.getString(0, 0), nullptr);
+}
+
 TEST(TableFileTest, ShortRowsArePaddedWithEmptyCells) {
     CStdStringArray grid;
     ASSERT_EQ(ReadAs(CTableFile::Write("T", {{"a", "b"}, {"c"}}), "T.db", grid),
