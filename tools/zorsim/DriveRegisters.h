@@ -50,6 +50,7 @@ public:
     int ParameterCount() const { return static_cast<int>(m_parameters.size()); }
     const tagParameter& Parameter(int index) const { return *m_parameters.at(index).p; }
     uint16_t ParameterValue(int index) const { return m_parameters.at(index).value; }
+    int ParameterGroup(int index) const { return m_parameters.at(index).code / 65536; }
     // 0 when the value may be written, else the exception code.
     uint8_t CheckWrite(int index, uint16_t value, bool running) const;
     void SetParameter(int index, uint16_t value) { m_parameters.at(index).value = value; }

@@ -254,9 +254,16 @@ void CSimDrive::SetFaultWords() {
                 m_registers.SetParameter(index, m_physics.FaultWord(k));
         }
     }
+    // The alarm words are the "Alarm word" parameters beside the fault words.
+    const int faultIndex = IsBitMapped() ? m_registers.ParameterAt(faultRegister)
+                                         : m_registers.ParameterAt(faultRegister / 256, 0);
+    if (faultIndex < 0)
+        return;
+    const int group = m_registers.ParameterGroup(faultIndex);
     int alarm = 0;
     for (int i = 0; i < m_registers.ParameterCount(); ++i)
-        if (m_registers.Parameter(i).name.rfind("Alarm word", 0) == 0) {
+        if (m_registers.ParameterGroup(i) == group &&
+            m_registers.Parameter(i).name.rfind("Alarm word", 0) == 0) {
             m_registers.SetParameter(
                 i, alarm < CDrivePhysics::kAlarmWords ? m_physics.AlarmWord(alarm) : 0);
             ++alarm;
@@ -368,6 +375,7 @@ std::string CSimDrive::Describe() {
         << (m_physics.HasFault()    ? "fault " + std::to_string(m_physics.FaultCode())
             : m_physics.IsRunning() ? "running"
                                     : "stopped")
-        << ", " << m_physics.Value(enQuantity::Frequency, 0) << " Hz";
+        << ", " << m_physics.Value(enQuantity::Frequency, 0) << " Hz"
+        << (m_misbehaviour.IsSilent(m_clock.Now()) ? ", not answering" : "");
     return out.str();
 }
