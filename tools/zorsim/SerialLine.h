@@ -26,7 +26,6 @@ public:
     bool Open(std::string& error);
     void Start();
     void Stop();
-    const std::string& Link() const { return m_link; }
 
 private:
     void Run();

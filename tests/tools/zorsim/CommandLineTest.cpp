@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 const std::string kZorsim = std::string(ZORSIM_PATH) + " --program " + ZOR_PROGRAM_FOLDER;
@@ -37,6 +42,25 @@ TEST(ZorsimCommandLine, RefusesBadArgumentsWithAMessage) {
         EXPECT_EQ(CSimProcess::Run(kZorsim + " " + c.args, output), c.code) << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
+}
+
+TEST(ZorsimCommandLine, RefusesLinksItCannotCreate) {
+    const std::string port = std::to_string(20000 + getpid() % 12000);
+    CSimProcess first;
+    ASSERT_TRUE(
+        first.Start({"--program", ZOR_PROGRAM_FOLDER, "--udp", "127.0.0.2:VX410", "--port", port}))
+        << first.Output();
+    std::string output;
+    EXPECT_EQ(CSimProcess::Run(kZorsim + " --udp 127.0.0.2:RTA180 --port " + port, output), 1);
+    EXPECT_NE(output.find("cannot bind UDP 127.0.0.2:" + port), std::string::npos) << output;
+    EXPECT_EQ(first.Stop(), 0);
+
+    const std::string file = "/tmp/" + CSimProcess::Unique("zorsim-test-file-");
+    std::ofstream(file) << "not a link";
+    EXPECT_EQ(CSimProcess::Run(kZorsim + " --serial " + file + " --drive 1:VX410", output), 1);
+    EXPECT_NE(output.find("is not a symbolic link"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the file is left alone";
+    std::filesystem::remove(file);
 }
 
 TEST(ZorsimCommandLine, HelpNamesEveryOption) {

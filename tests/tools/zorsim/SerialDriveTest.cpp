@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -65,6 +70,48 @@ protected:
     CSimProcess m_sim;
     std::string m_link;
     std::string m_timeout = "1";
+};
+
+// Raw frames written to the line by hand, as a master with a broken line would send them.
+class RawLine {
+public:
+    explicit RawLine(const std::string& link) : m_fd(open(link.c_str(), O_RDWR | O_NOCTTY)) {
+        termios tio{};
+        tcgetattr(m_fd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_fd, TCSANOW, &tio);
+    }
+    ~RawLine() { close(m_fd); }
+
+    // Sends the frame with its CRC (spoiled on request) and returns what comes back
+    // within the wait.
+    std::vector<uint8_t> Exchange(std::vector<uint8_t> frame, bool badCrc, int waitMs = 300) {
+        uint16_t crc = 0xFFFF;
+        for (uint8_t b : frame) {
+            crc ^= b;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        }
+        if (badCrc)
+            crc ^= 1;
+        frame.push_back(static_cast<uint8_t>(crc));
+        frame.push_back(static_cast<uint8_t>(crc >> 8));
+        EXPECT_EQ(write(m_fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        std::vector<uint8_t> answer;
+        pollfd fd = {m_fd, POLLIN, 0};
+        while (poll(&fd, 1, waitMs) > 0) {
+            uint8_t buffer[256];
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.insert(answer.end(), buffer, buffer + n);
+            waitMs = 100; // the rest of the frame follows at once
+        }
+        return answer;
+    }
+
+private:
+    int m_fd;
 };
 
 // Parameter defaults of a model as the tables give them, by serial address; values that
@@ -223,6 +270,26 @@ TEST_F(SerialDriveTest, FaultsStopTheDriveFillTheRecordsAndResetClearsThem) {
     ASSERT_TRUE(m_sim.WaitFor("3 VX7100: stopped")) << m_sim.Output();
     EXPECT_EQ(ReadOne(3, 2601), 0);
     EXPECT_EQ(ReadOne(3, 2606), 0);
+}
+
+// libmodbus checks the frames of one slave address, zorsim those of the others; a frame
+// with a broken CRC gets no answer from either, and a broadcast write reaches every drive
+// without an answer.
+TEST_F(SerialDriveTest, BrokenFramesAreDroppedAndBroadcastsReachEveryDrive) {
+    Start();
+    RawLine line(m_link);
+    for (uint8_t slave : {1, 2}) {
+        SCOPED_TRACE(static_cast<int>(slave));
+        const std::vector<uint8_t> read = {slave, 3, 0x21, 0x03, 0, 1};
+        EXPECT_TRUE(line.Exchange(read, true).empty());
+        const auto answer = line.Exchange(read, false, 3000);
+        ASSERT_EQ(answer.size(), 7u);
+        EXPECT_EQ(answer[0], slave);
+        EXPECT_EQ(answer[4], slave == 1 ? 266 % 256 : 6);
+    }
+    EXPECT_TRUE(line.Exchange({0, 6, 0x10, 0x00, 0, 1}, false).empty()) << "broadcast run";
+    for (int slave : {1, 2, 3})
+        EXPECT_GT(ReadOne(slave, 0x3100), 0) << "slave " << slave << " runs";
 }
 
 // Each case starts its own simulator: a late answer would otherwise reach the next poll.
