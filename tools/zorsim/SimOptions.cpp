@@ -248,9 +248,14 @@ Registers (addresses as the device tables give them for the link)
   0x1000 .. 0x10FF       identification and unit words (read)
   command registers      write 1: 0x1000 run, 0x1001 stop, 0x1002 coast to stop,
                          0x1003 jog (1 starts, 0 ends), 0x1006 fault reset;
-                         writing 0 does nothing
-  0x3200, 0x3202         keep-alive: accept the value 1 only
-  0x3200 .. 0x3220, 0x2004   oscilloscope commands (UDP drives stream samples)
+                         writing 0 to the others does nothing
+  0x3200 .. 0x3220, 0x2004, 0x4100
+                         keep-alive (0x3200, 0x3202) and oscilloscope commands:
+                         any value is taken. UDP drives stream after "started"
+                         (0x3220; VX7100 and eVARG 0x4100) until "stop" (0x3213;
+                         0x3201), or send their own channel setup (a packet with
+                         key 0) and stream after 0x2004 (others also 0x3214);
+                         a stream ends 3 s after the requester's last request
   0x3400 + row           oscilloscope configuration block
   0x5000 + k             oscilloscope signal words
 Exceptions (serial) and status bytes (UDP): 1 unknown function, 2 unknown or

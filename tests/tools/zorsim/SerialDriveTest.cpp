@@ -166,6 +166,8 @@ TEST_F(SerialDriveTest, EachSlaveAnswersWithTheTablesOfItsModel) {
         }
         for (int id : {0x2103, 0x3016, 0x1006})
             EXPECT_EQ(ReadOne(d.slave, id), d.code) << "register " << id;
+        // Unit presence: VX7100 has 12 power units per phase, the others none.
+        EXPECT_EQ(ReadOne(d.slave, 0x10EA), d.slave == 3 ? 0x0FFF : 0);
     }
 }
 
@@ -217,6 +219,7 @@ TEST_F(SerialDriveTest, RunStopAndJogMoveTheMonitoredValues) {
     EXPECT_LT(rising[0], rising[1]);
     EXPECT_LT(rising[1], rising[2]);
     EXPECT_GT(ReadOne(1, kCurrent), 0);
+    EXPECT_GT(ReadOne(1, 0x5000), 0) << "the oscilloscope word of the output frequency";
     EXPECT_TRUE(ReadOne(1, kStatusWord) & 1) << "running bit";
     const tagPoll busy = Write(1, 3, "6000"); // P00.03 changes only at stop
     EXPECT_NE(busy.output.find("busy"), std::string::npos) << busy.output;
