@@ -1,0 +1,251 @@
+// Machine objects end to end: the process-wide manager registry, real UDP sockets on
+// loopback and a pseudo-terminal, and the drive simulator behind them.
+#include "CommuAction.h"
+#include "ConverterFile.h"
+#include "IniProfile.h"
+#include "LinkTestSupport.h"
+#include "Machine.h"
+#include "MachineDefine.h"
+#include "MachineTestSupport.h"
+#include "SettingStore.h"
+#include "SimDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using machinetest::CMessageLog;
+using machinetest::kPatience;
+
+constexpr const char* kVx410 = "127.0.0.2";
+constexpr const char* kRta180 = "127.0.0.3";
+constexpr int kComPort = 41;
+
+struct tagDrive {
+    CConverterFile file;
+    std::unique_ptr<CMachine> machine;
+};
+
+class MachineSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machinetest::LoadModels({"VX410", "RTA180"});
+        // The links bind to 127.0.0.1, the simulated drives answer on 127.0.0.2 and .3.
+        ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", m_links.Path());
+        m_port = linktest::FreeUdpPort();
+        m_serialLink = (m_settings.Folder() / "drives.pty").string();
+        m_links.MapPort(kComPort, m_serialLink);
+    }
+    void TearDown() override {
+        m_drives.clear();
+        m_sim.Stop();
+    }
+
+    bool StartSim(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--program", ZOR_PROGRAM_FOLDER, "--port",
+                                         std::to_string(m_port)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const bool started = m_sim.Start(args);
+        EXPECT_TRUE(started) << m_sim.Output();
+        return started;
+    }
+
+    // A drive of the project with its own folder; linkType 1 Ethernet, 3 serial.
+    tagDrive& Add(const std::string& model, int linkType, uint32_t address) {
+        auto drive = std::make_unique<tagDrive>();
+        tagConverterInfo info;
+        info.strMachineType = model;
+        info.strKey = "drive" + std::to_string(m_drives.size() + 1);
+        info.nLinkType = linkType;
+        info.nEthernetAddress = static_cast<int32_t>(address);
+        info.nSerialAddress = static_cast<int32_t>(address);
+        EXPECT_EQ(drive->file.Open(m_settings.Folder().string(), &info), FILE_SUCCESS);
+        drive->machine =
+            std::make_unique<CMachine>(info, &drive->file, tagMachineSetup{&m_log, nullptr, true});
+        m_drives.push_back(std::move(drive));
+        return *m_drives.back();
+    }
+    static uint32_t Ip(const char* dotted) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        std::sscanf(dotted, "%u.%u.%u.%u", &a, &b, &c, &d);
+        return (a << 24) | (b << 16) | (c << 8) | d;
+    }
+    bool ConnectUdp(CMachine& machine) {
+        return machine.ConnectEthernet(m_port, static_cast<uint16_t>(m_port + 1));
+    }
+    // Messages of one machine object.
+    size_t Count(const CMachine& machine, uint32_t message,
+                 std::optional<intptr_t> argument = std::nullopt) const {
+        size_t n = 0;
+        for (const tagPostedMessage& m : m_log.All())
+            if (m.wParam == reinterpret_cast<uintptr_t>(&machine) && m.nMessage == message &&
+                (!argument || m.lParam == *argument))
+                ++n;
+        return n;
+    }
+    template <typename Condition> static bool Eventually(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    bool WaitState(const CMachine& machine, int32_t state) {
+        return Eventually([&] { return machine.GetConnectState() == state; });
+    }
+
+    machinetest::CTestSettings m_settings;
+    linktest::CScratchSettings m_links;
+    CSimDrives m_sim;
+    CMessageLog m_log;
+    uint16_t m_port = 0;
+    std::string m_serialLink;
+    std::vector<std::unique_ptr<tagDrive>> m_drives;
+};
+
+TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
+
+    // P00.03, maximum output frequency: 10.00 to 600.00 Hz.
+    const intptr_t p0003 = (1 << 16) + 3;
+    ASSERT_TRUE(machine.WriteParameter(3, 4000));
+    ASSERT_TRUE(machine.ReadRegisters(3, 0, 1));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, p0003));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
+    EXPECT_EQ(machine.ParameterText(0, 3, 4000), "40.00");
+
+    ASSERT_TRUE(machine.WriteParameter(3, 999)); // below the minimum
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (3 << 16) + 3));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
+
+    const size_t blocks = machine.ReadBlocks().size();
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, blocks));
+    EXPECT_EQ(machine.PendingCount(), 0u);
+    EXPECT_TRUE(m_log.WaitFor(WM_MACHINE_CONFIG_SAVED, std::nullopt, kPatience, blocks));
+    EXPECT_EQ(Count(machine, WM_MACHINE_UPLOAD_STOPPED), 0u);
+    EXPECT_TRUE(machine.Data().IsRead(0, 3));
+
+    CCommuManage* manager = machine.Manager();
+    ASSERT_TRUE(ConnectUdp(machine));
+    EXPECT_EQ(machine.Manager(), manager);
+    EXPECT_EQ(g_CommuAction.GetManagerInfo(manager)->nRefCount, 1);
+    EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeReleased), 0u);
+    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE), 1u);
+}
+
+TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost);
+    EXPECT_EQ(machine.PendingCount(), 0u);
+    ASSERT_TRUE(Eventually([&] { return machine.ReconnectAttempts() >= 3; }));
+
+    const size_t polls = Count(machine, WM_MACHINE_POLL_STORED);
+    m_sim.Send(std::string("silent ") + kVx410 + " off");
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls; }));
+}
+
+TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
+    CSettingStore::Instance().SetRetryTime(600000);
+    ASSERT_TRUE(StartSim(
+        {"--udp", std::string(kVx410) + ":VX410", "--udp", std::string(kRta180) + ":RTA180"}));
+    CMachine& lost = *Add("VX410", 1, Ip(kVx410)).machine;
+    CMachine& working = *Add("RTA180", 1, Ip(kRta180)).machine;
+    ASSERT_TRUE(ConnectUdp(lost));
+    ASSERT_TRUE(ConnectUdp(working));
+    ASSERT_EQ(lost.Manager(), working.Manager());
+    ASSERT_TRUE(WaitState(lost, kMachineConnected));
+    ASSERT_TRUE(WaitState(working, kMachineConnected));
+
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(lost.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
+    ASSERT_TRUE(WaitState(lost, kMachineLost));
+    // The other drive keeps being polled while the lost one is probed once.
+    const size_t polls = Count(working, WM_MACHINE_POLL_STORED);
+    EXPECT_TRUE(Eventually([&] { return Count(working, WM_MACHINE_POLL_STORED) >= polls + 10; }));
+    EXPECT_EQ(lost.ReconnectAttempts(), 1);
+    EXPECT_EQ(working.GetConnectState(), kMachineConnected);
+}
+
+TEST_F(MachineSimTest, NoProbesWhenReconnectingIsOff) {
+    CSettingStore::Instance().SetRetryConnect(false);
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
+    EXPECT_EQ(machine.GetConnectState(), kMachineLost);   // alone on its link
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // five reconnect passes
+    EXPECT_EQ(machine.ReconnectAttempts(), 0);
+}
+
+TEST_F(MachineSimTest, InjectedFaultIsReportedAndRecordedInTodaysFaultFile) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    tagDrive& drive = Add("VX410", 1, Ip(kVx410));
+    ASSERT_TRUE(ConnectUdp(*drive.machine));
+    ASSERT_TRUE(WaitState(*drive.machine, kMachineConnected));
+    m_sim.Send(std::string("fault ") + kVx410 + " 1");
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (1 << 16) + kNoticeFaultLow));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_FAULT_RECORD, 0));
+    EXPECT_EQ(drive.machine->PendingFault(), 1);
+    drive.machine.reset(); // the file is read once the object's threads have ended
+    ASSERT_EQ(drive.file.GetFaultCount(), 1);
+    EXPECT_EQ(drive.file.GetFault(0)->nValue[1], 1);
+    EXPECT_EQ(drive.file.GetFault(0)->nValueNum, 2 + 7); // code and 7 fault parameters
+}
+
+TEST_F(MachineSimTest, StateRecordsFollowTheRecordInterval) {
+    CSettingStore::Instance().SetSaveTime(1);
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    tagDrive& drive = Add("VX410", 1, Ip(kVx410));
+    ASSERT_TRUE(ConnectUdp(*drive.machine));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_STATE_RECORD, 0, kPatience, 3));
+    drive.machine.reset();
+    ASSERT_GE(drive.file.GetStateCount(), 3);
+    for (int i = 1; i < drive.file.GetStateCount(); ++i)
+        EXPECT_GE(drive.file.GetState(i)->nValue[0] - drive.file.GetState(i - 1)->nValue[0], 1000);
+}
+
+TEST_F(MachineSimTest, SerialDriveOnAPseudoTerminal) {
+    ASSERT_TRUE(StartSim({"--serial", m_serialLink, "--drive", "1:VX410", "--drive", "2:VX410"}));
+    CMachine& machine = *Add("VX410", 3, 1).machine;
+    const tagSerialInfo com{kComPort, 19200, 8, 1, 'n'};
+    ASSERT_TRUE(machine.ConnectSerial(com));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    ASSERT_TRUE(machine.ReadRegisters(3, 0, 1));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (1 << 16) + 3));
+    EXPECT_EQ(machine.ParameterText(0, 3, machine.Data().ParameterValue(0, 3)), "50.00");
+
+    CCommuManage* manager = machine.Manager();
+    ASSERT_TRUE(machine.ConnectSerial(com));
+    EXPECT_EQ(machine.Manager(), manager);
+    EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeReleased), 0u);
+
+    CMachine& second = *Add("VX410", 3, 2).machine;
+    ASSERT_TRUE(second.ConnectSerial(com));
+    EXPECT_EQ(second.Manager(), manager);
+    ASSERT_TRUE(WaitState(second, kMachineConnected));
+}
+
+} // namespace
