@@ -107,9 +107,13 @@ void CCommuSerial::ThreadProc_ReceiveNormal() {
             continue;
         }
         std::lock_guard lock(m_lock);
+        uint8_t byte = 0;
         std::vector<uint8_t>& buffer = RecvBuffer();
-        if (!buffer.empty() && m_port.ReadByte(buffer[0]))
+        // Without a receive buffer the byte is still read (and dropped), never left queued.
+        if (m_port.ReadByte(byte) && !buffer.empty()) {
+            buffer[0] = byte;
             Deliver(buffer.data(), kSenderSerial, 1);
+        }
     }
 }
 
