@@ -304,33 +304,36 @@ bool CMachine::WriteRegisters(uint32_t reg, uint32_t count, const uint16_t* valu
 bool CMachine::ReadAllParameters() {
     if (m_pManager.load() == nullptr)
         return false;
-    std::lock_guard lock(m_pendingMutex);
-    for (uint32_t block : m_readBlocks) {
-        const uint32_t reg = block >> 16;
-        const uint32_t count = block & 0xFFFF;
-        if (AddTask(TASK_TYPE_ONCE, TransferKey(count, reg), FUNC_READ_REGISTERS, reg, count, 0,
-                    &SFunCallback_Upload, nullptr, kTransferTimeOutMs, kTransferAttempts))
-            m_pendingBlocks.push_back({reg, count});
-    }
-    return !m_pendingBlocks.empty();
+    bool queued = false;
+    for (uint32_t block : m_readBlocks)
+        queued |= QueueTransfer(FUNC_READ_REGISTERS, block >> 16, block & 0xFFFF, nullptr);
+    return queued;
 }
 
 bool CMachine::WriteParameterList(const std::vector<tagDownloadItem>& items) {
     if (m_pManager.load() == nullptr || !m_data)
         return false;
     const uint8_t func = m_linkKind == kLinkEthernet ? FUNC_WRITE_SEVERAL_UDP : FUNC_WRITE_REGISTER;
-    std::lock_guard lock(m_pendingMutex);
     bool queued = false;
-    for (const tagDownloadWrite& write : CPollPlan::DownloadWrites(*m_data, m_linkKind, items)) {
-        const auto count = static_cast<uint32_t>(write.values.size());
-        if (AddTask(TASK_TYPE_ONCE_FIRST, TransferKey(count, write.nRegister), func,
-                    write.nRegister, count, 0, &SFunCallback_Upload, write.values.data(),
-                    kTransferTimeOutMs, kTransferAttempts)) {
-            m_pendingBlocks.push_back({write.nRegister, count});
-            queued = true;
-        }
-    }
+    for (const tagDownloadWrite& write : CPollPlan::DownloadWrites(*m_data, m_linkKind, items))
+        queued |= QueueTransfer(func, write.nRegister, static_cast<uint32_t>(write.values.size()),
+                                write.values.data());
     return queued;
+}
+
+bool CMachine::QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values) {
+    // Listed before it is queued, since the answer may come before UserAddTask returns;
+    // the pending lock is never held while the manager's lock is taken.
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingBlocks.push_back({reg, count});
+    }
+    if (AddTask(func == FUNC_READ_REGISTERS ? TASK_TYPE_ONCE : TASK_TYPE_ONCE_FIRST,
+                TransferKey(count, reg), func, reg, count, 0, &SFunCallback_Upload, values,
+                kTransferTimeOutMs, kTransferAttempts))
+        return true;
+    TakePending(reg, count);
+    return false;
 }
 
 bool CMachine::KeepOscilloAlive() {

@@ -155,6 +155,7 @@ private:
     void CompleteFault(const uint16_t* data, uint32_t count);
     void OnLinkCheck(uint8_t result);
     void OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result);
+    bool QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values);
     bool TakePending(uint32_t reg, uint32_t count);
     void SaveGroups(const std::vector<int>& groups);
     void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);

@@ -26,7 +26,7 @@ constexpr tagSerialInfo kCom1{1, 9600, 8, 1, 'n'};
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machinetest::LoadModels({"VX410", "VX7100"});
+        machinetest::LoadModels({"VX410", "VX7100", "RTA180"});
         CLocalClock::SetSource(&m_clock);
         CMachine::SetManagerProvider(&m_provider);
     }
@@ -339,6 +339,39 @@ TEST_F(MachineTest, Vx7100ReadsItsUnitsAndMapsFaultWordsToAlarmEntries) {
     EXPECT_EQ(m_file.GetFault(0)->nValue[2], 0x0004); // entries 32..63
     EXPECT_EQ(m_file.GetFault(0)->nValue[4], 9);      // first fault parameter
     EXPECT_EQ(machine.ParameterText(10, 31, 0x1F), "0x001F");
+}
+
+TEST_F(MachineTest, Rta180OnEthernetRefreshesUnreadCodesAndFollowsTwoCodes) {
+    CSettingStore::Instance().SetFuncodeTime(5);
+    CMachine& machine = Make("RTA180", 1);
+    machine.SetRefresh(true);
+    ASSERT_TRUE(machine.ConnectEthernet(6000, 6001));
+    EXPECT_EQ(machine.ModelValue(), 122);
+    size_t polled = 0;
+    for (const tagPollRun& run : CPollPlan::RunParameterRuns(Status("RTA180"), kLinkEthernet))
+        polled += run.nPeriod > 0;
+    // Polling runs, the fault watch, P00.07 and P02.05, and every block not read yet.
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED),
+              static_cast<int>(polled + 1 + 2 + machine.ReadBlocks().size()));
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1); // keep-alive write of 0x3202
+}
+
+TEST_F(MachineTest, OscilloscopeKeepAliveAndPollingBlocks) {
+    CMachine& machine = Make("VX410", 1);
+    std::vector<uint32_t> answered;
+    EXPECT_FALSE(machine.StartOscilloPolling({0x5000}, nullptr)); // no link yet
+    ASSERT_TRUE(machine.ConnectEthernet(6000, 6001));
+    ASSERT_TRUE(machine.KeepOscilloAlive());
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 2);
+    const int before = Tasks(TASK_TYPE_CYCLE_SORTED);
+    ASSERT_TRUE(
+        machine.StartOscilloPolling({0x5020, 0x5000, 0x500F, 0x5000, 0x5010},
+                                    [&](uint32_t reg, uint32_t count, const uint16_t* words) {
+                                        answered.insert(answered.end(), {reg, count, words[0]});
+                                    }));
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before + 3); // 0x5000-0x500F, 0x5010, 0x5020
+    Read(kOscilloPollKeyBase + 1, 0x5010, {77});
+    EXPECT_EQ(answered, (std::vector<uint32_t>{0x5010, 1, 77}));
 }
 
 } // namespace
