@@ -134,6 +134,7 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
         return false;
     }
     m_pManager = manager;
+    m_linkUsers = Provider().UserCount(manager);
     m_decoder.ClearReadFlags();
     if (m_model == "RTA180" || m_model == "MQL310")
         m_modelValue = m_linkKind == kLinkEthernet ? 122 : 127;

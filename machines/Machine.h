@@ -197,6 +197,9 @@ private:
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};
+    // Users of the link, as the registry counted them at the last connect or reconnect
+    // pass: task callbacks must not ask the registry (its lock comes before the manager's).
+    std::atomic<int32_t> m_linkUsers{0};
 
     std::atomic<bool> m_stop{false};
     std::atomic<int32_t> m_running{0};

@@ -201,8 +201,7 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
         return;
     }
-    CCommuManage* manager = m_pManager.load();
-    if (manager && (Provider().UserCount(manager) == 1 || CSettingStore::Instance().RetryConnect()))
+    if (m_linkUsers == 1 || CSettingStore::Instance().RetryConnect())
         LoseLink();
     // The rest of the transfer would only time out as well.
     Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
@@ -247,11 +246,14 @@ void CMachine::AddRecord(bool (CConverterFile::*add)(const tagValueInfo&),
 bool CMachine::ReconnectPass() {
     CCommuManage* manager = m_pManager.load();
     const CSettingStore& settings = CSettingStore::Instance();
-    if (manager == nullptr || m_state == kMachineConnected || !settings.RetryConnect())
+    if (manager == nullptr)
+        return false;
+    m_linkUsers = Provider().UserCount(manager);
+    if (m_state == kMachineConnected || !settings.RetryConnect())
         return false;
     const uint32_t now = CLocalClock::MillisecondOfDay();
     const auto retryTime = static_cast<uint32_t>(std::max(0, settings.RetryTime()));
-    if (!m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime))
+    if (!m_reconnect.IsAttemptDue(now, m_linkUsers, retryTime))
         return false;
     m_reconnect.Attempted(now);
     ++m_attempts;

@@ -3,6 +3,8 @@
 #include "CommuDefine.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 class CCommuAction;
 class CCommuManage;
@@ -22,7 +24,9 @@ public:
     virtual int32_t UserCount(CCommuManage* pManager) = 0;
 };
 
-// The provider over a manager registry (g_CommuAction in the program).
+// The provider over a manager registry (g_CommuAction in the program). It counts the
+// machine objects of each manager itself: the registry's own count can only be read
+// outside its lock, while other machine objects connect and disconnect.
 class CCommuActionProvider : public IManagerProvider {
 public:
     explicit CCommuActionProvider(CCommuAction& registry) : m_registry(registry) {}
@@ -38,5 +42,9 @@ public:
     static CCommuActionProvider& Global();
 
 private:
+    CCommuManage* Counted(CCommuManage* pManager);
+
     CCommuAction& m_registry;
+    std::mutex m_mutex; // never held while the registry is called
+    std::map<CCommuManage*, int32_t> m_users;
 };

@@ -121,7 +121,10 @@ CCommuManage* CFakeProvider::Share(int port, enCommuType type, void* pMachine) {
         refuseNext = false;
         return nullptr;
     }
-    m_machines.insert(pMachine);
+    {
+        std::lock_guard machines(m_machineMutex);
+        m_machines.insert(pMachine);
+    }
     tagEntry& entry = m_entries[port];
     if (!entry.manager) {
         entry.manager = std::make_unique<linktest::CFakeManager>(type);
@@ -144,7 +147,10 @@ void CFakeProvider::RemoveManager(CCommuManage* pManager, void* pMachine) {
     std::unique_ptr<linktest::CFakeManager> doomed;
     {
         std::lock_guard lock(m_mutex);
-        m_machines.erase(pMachine);
+        {
+            std::lock_guard machines(m_machineMutex);
+            m_machines.erase(pMachine);
+        }
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (&**it->second.manager != pManager)
                 continue;
@@ -160,7 +166,7 @@ void CFakeProvider::RemoveManager(CCommuManage* pManager, void* pMachine) {
 }
 
 void* CFakeProvider::GetMachine(void* pMachine) const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machineMutex);
     return m_machines.count(pMachine) ? pMachine : nullptr;
 }
 

@@ -81,8 +81,10 @@ private:
     };
     CCommuManage* Share(int port, enCommuType type, void* pMachine);
 
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex; // the managers; taken before a manager's lock
     std::map<int, tagEntry> m_entries;
+    // Asked by task callbacks inside a manager's lock, so never held with another.
+    mutable std::mutex m_machineMutex;
     std::set<void*> m_machines;
     int m_created = 0;
     int m_destroyed = 0;

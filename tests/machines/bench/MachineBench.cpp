@@ -1,0 +1,248 @@
+// Benchmarks of the machine object, run by hand (never by ctest):
+//   1. the full VX410 parameter upload over UDP and over a pseudo-terminal, against the
+//      same transactions sent one after the other by a raw client in the same run;
+//   2. CPU use of 32 simulated UDP drives on line with their polling and no view, beside
+//      the CPU a raw client spends per transaction.
+// Usage: MachineBench [seconds of the 32-drive run, default 10]
+#include "CommuAction.h"
+#include "ConverterFile.h"
+#include "IniProfile.h"
+#include "LinkTestSupport.h"
+#include "Machine.h"
+#include "MachineDefine.h"
+#include "MachineTestSupport.h"
+#include "ModbusFrame.h"
+#include "SettingStore.h"
+#include "SimDrives.h"
+#include "UdpPacket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+tagTaskItem ReadTask(uint32_t dev, uint32_t reg, uint32_t count, uint32_t key) {
+    tagTaskItem task{};
+    task.nKey = key;
+    task.nDevAddr = dev;
+    task.byFunCode = FUNC_READ_REGISTERS;
+    task.nRegAddr = reg;
+    task.nCount = count;
+    return task;
+}
+
+// The blocks sent one after the other over a plain socket; seconds.
+double RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port, int rounds) {
+    const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
+    std::array<uint8_t, 256> request{};
+    const auto start = Clock::now();
+    uint32_t key = 1;
+    for (int r = 0; r < rounds; ++r) {
+        for (uint32_t block : blocks) {
+            const size_t n =
+                BuildUdpRequest(ReadTask(drive, block >> 16, block & 0xFFFF, key++), request);
+            linktest::SendDatagram(fd, drive, port,
+                                   linktest::Bytes(request.begin(), request.begin() + n));
+            if (linktest::ReceiveDatagram(fd).empty())
+                std::fprintf(stderr, "raw UDP: no answer\n");
+        }
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    close(fd);
+    return seconds;
+}
+
+bool ReadExactly(int fd, size_t n) {
+    std::array<uint8_t, 600> buffer{};
+    size_t got = 0;
+    while (got < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 2000) <= 0)
+            return false;
+        const ssize_t r = read(fd, buffer.data(), std::min(buffer.size(), n - got));
+        if (r <= 0)
+            return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+double RawSerial(const std::vector<uint32_t>& blocks, const std::string& device, int rounds) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    std::array<uint8_t, 256> request{};
+    const auto start = Clock::now();
+    for (int r = 0; r < rounds; ++r) {
+        for (uint32_t block : blocks) {
+            const uint32_t count = block & 0xFFFF;
+            const size_t n = BuildSerialRequest(ReadTask(1, block >> 16, count, 0), request);
+            if (write(fd, request.data(), n) != static_cast<ssize_t>(n) ||
+                !ReadExactly(fd, 5 + 2 * count))
+                std::fprintf(stderr, "raw serial: no answer\n");
+        }
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    close(fd);
+    return seconds;
+}
+
+struct tagDrive {
+    CConverterFile file;
+    std::unique_ptr<CMachine> machine;
+};
+
+std::unique_ptr<tagDrive> MakeDrive(const std::string& folder, const std::string& model,
+                                    int linkType, uint32_t address, int index,
+                                    IMessageTarget* target) {
+    auto drive = std::make_unique<tagDrive>();
+    tagConverterInfo info;
+    info.strMachineType = model;
+    info.strKey = "d" + std::to_string(index);
+    info.nLinkType = linkType;
+    info.nEthernetAddress = static_cast<int32_t>(address);
+    info.nSerialAddress = static_cast<int32_t>(address);
+    drive->file.Open(folder, &info);
+    drive->machine = std::make_unique<CMachine>(info, &drive->file, tagMachineSetup{target});
+    return drive;
+}
+
+// One full upload through the machine object; seconds, or -1 when it did not finish.
+double Upload(CMachine& machine, machinetest::CMessageLog& log) {
+    const size_t blocks = machine.ReadBlocks().size();
+    const size_t before = log.Count(WM_MACHINE_UPLOAD_BLOCK);
+    const auto start = Clock::now();
+    machine.ReadAllParameters();
+    if (!log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, std::chrono::seconds(60),
+                     before + blocks))
+        return -1;
+    return Seconds(Clock::now() - start);
+}
+
+void Report(const char* link, size_t blocks, double machine, double raw, int rounds) {
+    std::printf("%-6s upload: %zu transactions, machine %.1f ms, raw %.1f ms (%.3f ms per "
+                "transaction), ratio %.2f\n",
+                link, blocks, machine * 1000 / rounds, raw * 1000 / rounds,
+                raw * 1000 / rounds / static_cast<double>(blocks), machine / raw);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    constexpr int kRounds = 5;
+    constexpr int kDrives = 32;
+    // The simulator takes at most two drives of one model, so the 32 drives cycle through
+    // the models of the machine list.
+    const std::vector<std::string> models = {
+        "VX410",   "RTA180",           "VX7100", "eVARG",  "VX620RECTIFIER", "RTA150",
+        "RTA170A", "RTA150A",          "RTC150", "VX310A", "RTB150A",        "VX47",
+        "VX210",   "RTA150ARECTIFIER", "VX310",  "VX12"};
+    machinetest::LoadModels(models);
+    machinetest::CTestSettings settings;
+    CSettingStore::Instance().SetSaveTime(65535);
+    linktest::CScratchSettings links;
+    ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", links.Path());
+    const std::string pty = (settings.Folder() / "bench.pty").string();
+    links.MapPort(40, pty);
+    const uint16_t port = linktest::FreeUdpPort();
+    const std::string folder = settings.Folder().string();
+
+    std::vector<std::string> args = {"--program", ZOR_PROGRAM_FOLDER, "--port",
+                                     std::to_string(port)};
+    for (int i = 0; i < kDrives; ++i)
+        args.insert(args.end(), {"--udp", "127.0.0." + std::to_string(2 + i) + ":" +
+                                              models[static_cast<size_t>(i) % models.size()]});
+    CSimDrives sim;
+    CSimDrives serialSim;
+    if (!sim.Start(args) || !serialSim.Start({"--program", ZOR_PROGRAM_FOLDER, "--serial", pty,
+                                              "--drive", "1:VX410"})) {
+        std::fprintf(stderr, "zorsim did not start:\n%s%s\n", sim.Output().c_str(),
+                     serialSim.Output().c_str());
+        return 1;
+    }
+    machinetest::CMessageLog log;
+
+    {
+        auto udp = MakeDrive(folder, "VX410", 1, linktest::Loopback(2), 0, &log);
+        udp->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
+        log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
+        const auto blocks = udp->machine->ReadBlocks();
+        double machine = 0;
+        for (int r = 0; r < kRounds; ++r)
+            machine += Upload(*udp->machine, log);
+        udp.reset(); // the raw client gets the drive to itself
+        Report("UDP", blocks.size(), machine, RawUdp(blocks, linktest::Loopback(2), port, kRounds),
+               kRounds);
+    }
+    {
+        auto serial = MakeDrive(folder, "VX410", 3, 1, 1, &log);
+        serial->machine->ConnectSerial({40, 115200, 8, 1, 'n'});
+        const auto blocks = serial->machine->ReadBlocks();
+        double machine = 0;
+        for (int r = 0; r < kRounds; ++r)
+            machine += Upload(*serial->machine, log);
+        serial.reset();
+        Report("serial", blocks.size(), machine, RawSerial(blocks, pty, kRounds), kRounds);
+    }
+
+    // Raw CPU per transaction: ten-register reads, one after the other.
+    const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
+    std::array<uint8_t, 256> request{};
+    constexpr int kRaw = 2000;
+    const double rawCpu0 = CpuSeconds();
+    for (int i = 0; i < kRaw; ++i) {
+        const size_t n = BuildUdpRequest(
+            ReadTask(linktest::Loopback(2), 4352, 10, static_cast<uint32_t>(i + 1)), request);
+        linktest::SendDatagram(fd, linktest::Loopback(2), port,
+                               linktest::Bytes(request.begin(), request.begin() + n));
+        linktest::ReceiveDatagram(fd);
+    }
+    const double rawCpuPerTransaction = (CpuSeconds() - rawCpu0) / kRaw;
+    close(fd);
+
+    std::vector<std::unique_ptr<tagDrive>> drives;
+    for (int i = 0; i < kDrives; ++i) {
+        drives.push_back(MakeDrive(folder, models[static_cast<size_t>(i) % models.size()], 1,
+                                   linktest::Loopback(static_cast<uint8_t>(2 + i)), 10 + i, &log));
+        drives.back()->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // connected and polling
+    const size_t polls0 = log.Count(WM_MACHINE_POLL_STORED);
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(runSeconds));
+    const double cpu = CpuSeconds() - cpu0;
+    const double wall = Seconds(Clock::now() - wall0);
+    const size_t polls = log.Count(WM_MACHINE_POLL_STORED) - polls0;
+    const double traffic = static_cast<double>(polls) * rawCpuPerTransaction;
+    std::printf("32 drives: %.1f s, %zu polling answers (%.0f/s), CPU %.2f%% of one core; "
+                "raw client cost of that traffic %.2f%%; beyond it %.2f%%\n",
+                wall, polls, static_cast<double>(polls) / wall, 100 * cpu / wall,
+                100 * traffic / wall, 100 * (cpu - traffic) / wall);
+    drives.clear();
+    sim.Stop();
+    serialSim.Stop();
+    return 0;
+}
