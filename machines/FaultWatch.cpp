@@ -24,6 +24,7 @@ CFaultWatch::CFaultWatch(const std::string& model, const tagMachineListRecord* r
     : m_bitMapped(model == "VX7100" || model == "eVARG"), m_parameterStart(model == "VX7100"  ? 4
                                                                            : model == "eVARG" ? 5
                                                                                               : 2) {
+    m_alarmHandling = model == "eVARG";
     if (record == nullptr)
         return;
     const auto& v = record->values;
@@ -97,6 +98,26 @@ tagValueInfo CFaultWatch::FaultRecord(const std::vector<uint16_t>& parameters) c
     for (size_t i = 0; i < stored; ++i)
         record.nValue[static_cast<size_t>(m_parameterStart) + i] = parameters[i];
     record.nValueNum = m_parameterStart + static_cast<int32_t>(stored);
+    return record;
+}
+
+std::optional<tagValueInfo> CFaultWatch::AlarmHandleRecord(const uint16_t* words, uint32_t count,
+                                                           uint32_t nowMs) {
+    constexpr uint32_t kAlarmWords = 4;
+    if (!m_alarmHandling || words == nullptr || count < kAlarmWords)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    const std::vector<uint16_t> current(words, words + kAlarmWords);
+    const bool changed = current != m_alarmWords;
+    m_alarmWords = current;
+    if (!changed || std::all_of(current.begin(), current.end(), [](uint16_t w) { return w == 0; }))
+        return std::nullopt;
+    tagValueInfo record;
+    record.nValue[0] = static_cast<int32_t>(nowMs);
+    record.nValue[1] = 1;
+    for (uint32_t k = 0; k < kAlarmWords; ++k)
+        record.nValue[2 + k] = current[k];
+    record.nValueNum = 2 + kAlarmWords;
     return record;
 }
 

@@ -36,6 +36,10 @@ public:
     // The record of the pending fault with the fault-record parameter values (none when
     // they could not be read).
     tagValueInfo FaultRecord(const std::vector<uint16_t>& parameters) const;
+    // An alarm-handling record (eVARG) when the first four fault words changed and one of
+    // them is set: value 1 the validity flag, values 2 to 5 the words.
+    std::optional<tagValueInfo> AlarmHandleRecord(const uint16_t* words, uint32_t count,
+                                                  uint32_t nowMs);
     // The record of a fault register read the drive refused: the text "????" and the
     // current fault number.
     tagValueInfo RefusedRecord(uint32_t nowMs) const;
@@ -53,4 +57,6 @@ private:
     int32_t m_pending = -1;
     uint32_t m_pendingTime = 0;
     std::vector<uint16_t> m_pendingWords;
+    bool m_alarmHandling = false;
+    std::vector<uint16_t> m_alarmWords;
 };

@@ -153,10 +153,14 @@ void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
 }
 
 void CMachine::OnFaultRegister(uint32_t count, const uint16_t* data) {
+    const uint32_t now = CLocalClock::MillisecondOfDay();
     if (m_faults.IsBitMapped())
         m_decoder.StoreFaultWords(count, data);
-    const std::optional<int32_t> code =
-        m_faults.Observe(data, count, CLocalClock::MillisecondOfDay());
+    if (const auto record = m_faults.AlarmHandleRecord(data, count, now)) {
+        AddRecord(&CConverterFile::AddAlarmHandle, *record);
+        Post(WM_MACHINE_FAULT_RECORD, 0);
+    }
+    const std::optional<int32_t> code = m_faults.Observe(data, count, now);
     if (!code)
         return;
     Post(WM_MACHINE_NOTICE, (static_cast<intptr_t>(*code) << 16) + kNoticeFaultLow);

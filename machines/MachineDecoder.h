@@ -22,7 +22,8 @@ class CModelData;
 //   0x10EA .. 0x10ED (VX7100): unit presence words;
 //   the fault register (machine list column 9) read with the model's fault-word count:
 //       the fault words (VX7100, eVARG: bit n of word k is alarm entry 16k + n) or the
-//       current fault code (one word, other models);
+//       current fault code (one word, other models); for eVARG the first four words are
+//       also the alarm-handling words (alarm entries 0, 16, 32 and 48 onwards);
 //   every other read: word i belongs to the function code whose address on the link is
 //       register + i (groups 0 to 29); it is stored at group * 100 + number and the
 //       code is marked as read.

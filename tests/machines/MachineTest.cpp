@@ -26,7 +26,7 @@ constexpr tagSerialInfo kCom1{1, 9600, 8, 1, 'n'};
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machinetest::LoadModels({"VX410", "VX7100", "RTA180"});
+        machinetest::LoadModels({"VX410", "VX7100", "RTA180", "eVARG"});
         CLocalClock::SetSource(&m_clock);
         CMachine::SetManagerProvider(&m_provider);
     }
@@ -339,6 +339,25 @@ TEST_F(MachineTest, Vx7100ReadsItsUnitsAndMapsFaultWordsToAlarmEntries) {
     EXPECT_EQ(m_file.GetFault(0)->nValue[2], 0x0004); // entries 32..63
     EXPECT_EQ(m_file.GetFault(0)->nValue[4], 9);      // first fault parameter
     EXPECT_EQ(machine.ParameterText(10, 31, 0x1F), "0x001F");
+}
+
+TEST_F(MachineTest, EvargRecordsChangedAlarmWordsAsAlarmHandling) {
+    CMachine& machine = Make("eVARG");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const uint32_t faultReg = 2600;
+    const uint32_t key = MachineTaskKey(3, 6, faultReg);
+    Read(key, faultReg, {0, 0, 0, 0, 0, 0});
+    Read(key, faultReg, {0, 0, 0, 0x0001, 0, 0}); // alarm entry 48
+    Read(key, faultReg, {0, 0, 0, 0x0001, 0, 0});
+    Read(key, faultReg, {0, 0, 0x8000, 0x0001, 0, 0});
+    EXPECT_EQ(machine.PendingFault(), 48);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_FAULT_RECORD), 2u);
+    ASSERT_EQ(m_file.GetAlarmHandleCount(), 2);
+    const tagValueInfo* first = m_file.GetAlarmHandle(0);
+    EXPECT_EQ(first->nValue[1], 1);
+    EXPECT_EQ(first->nValue[5], 1);
+    EXPECT_EQ(m_file.GetAlarmHandle(1)->nValue[4], 0x8000);
+    EXPECT_EQ(machine.PendingFault(), 48);
 }
 
 TEST_F(MachineTest, Rta180OnEthernetRefreshesUnreadCodesAndFollowsTwoCodes) {
