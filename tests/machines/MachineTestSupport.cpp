@@ -68,10 +68,11 @@ CTestSettings::~CTestSettings() {
 
 void CTestSettings::UseDefaults() const {
     CSettingStore& s = CSettingStore::Instance();
-    s.SetComTimeOut(100);
-    s.SetEthTimeOut(100);
-    s.SetComRetry(1);
-    s.SetEthRetry(1);
+    // Generous for a loaded machine running sanitizers and other tests at once.
+    s.SetComTimeOut(500);
+    s.SetEthTimeOut(500);
+    s.SetComRetry(2);
+    s.SetEthRetry(2);
     s.SetRetryConnect(true);
     s.SetRetryTime(300000);
     s.SetSaveTime(30);

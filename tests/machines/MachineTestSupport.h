@@ -32,7 +32,8 @@ public:
     CTestSettings();
     ~CTestSettings();
     const std::filesystem::path& Folder() const { return m_dir; }
-    // Fast time-outs and attempts for tests; link loss probing on, alone every pass.
+    // Time-outs and attempts for tests; probing a lost drive on, every RETRY-TIME of 300 s
+    // when it shares its link; records every 30 s.
     void UseDefaults() const;
 
 private:
