@@ -220,6 +220,15 @@ TEST_F(SerialDriveTest, RunStopAndJogMoveTheMonitoredValues) {
     EXPECT_LT(rising[1], rising[2]);
     EXPECT_GT(ReadOne(1, kCurrent), 0);
     EXPECT_GT(ReadOne(1, 0x5000), 0) << "the oscilloscope word of the output frequency";
+    // d0.00 .. d0.10 in one read: voltage, DC bus, speed and power follow the frequency.
+    const tagPoll values = Mbpoll(1, kFrequency, "-c 11");
+    ASSERT_EQ(values.values.size(), 11u) << values.output;
+    const double hz = values.values[0] / 100.0;
+    EXPECT_NEAR(values.values[3], 380.0 * hz / 50.0, 1.0) << "output voltage, V";
+    EXPECT_LT(values.values[4], 5400) << "DC bus, 0.1 V: lower under load";
+    EXPECT_GT(values.values[4], 5300);
+    EXPECT_NEAR(values.values[5], 30.0 * hz, 1.0) << "motor speed, rpm";
+    EXPECT_GT(values.values[7], 0) << "output power";
     EXPECT_TRUE(ReadOne(1, kStatusWord) & 1) << "running bit";
     const tagPoll busy = Write(1, 3, "6000"); // P00.03 changes only at stop
     EXPECT_NE(busy.output.find("busy"), std::string::npos) << busy.output;
