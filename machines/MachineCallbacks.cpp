@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kColAccessRefused = 6; // machine list column 7
 constexpr auto kLongestRecordWait = std::chrono::seconds(60);
+constexpr int kReadingsBeforeRecords = 2;
 
 bool IsWrite(uint8_t func) {
     return func == FUNC_WRITE_REGISTER || func == FUNC_WRITE_REGISTERS ||
@@ -125,7 +126,9 @@ void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
     if (IsRunKey(key)) {
         if (m_decoder.StoreRun(reg, count, data)) {
             Post(WM_MACHINE_POLL_STORED, range);
-            m_recordWake.Notify();
+            // Only the first readings can make a record due; later ones wait for the interval.
+            if (m_decoder.RunAnswers() <= kReadingsBeforeRecords)
+                m_recordWake.Notify();
         }
         return;
     }
@@ -268,7 +271,7 @@ bool CMachine::ReconnectPass() {
 
 bool CMachine::StateRecordPass() {
     if (m_pFile == nullptr || m_pManager.load() == nullptr || m_state != kMachineConnected ||
-        m_decoder.RunAnswers() < 2)
+        m_decoder.RunAnswers() < kReadingsBeforeRecords)
         return false;
     const uint32_t now = CLocalClock::MillisecondOfDay();
     if (!m_recordClock.IsDue(now))
@@ -321,7 +324,8 @@ std::chrono::milliseconds CMachine::RecordWait() const {
     // Without the conditions of a record only a new reading or a state change (both
     // notify) can make one due.
     const bool ready = m_pFile != nullptr && m_pManager.load() != nullptr &&
-                       m_state == kMachineConnected && m_decoder.RunAnswers() >= 2;
+                       m_state == kMachineConnected &&
+                       m_decoder.RunAnswers() >= kReadingsBeforeRecords;
     if (!ready)
         return kLongestRecordWait;
     const uint32_t wait = m_recordClock.MsUntilDue(CLocalClock::MillisecondOfDay());

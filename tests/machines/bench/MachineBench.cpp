@@ -1,17 +1,22 @@
 // Benchmarks of the machine object, run by hand (never by ctest):
 //   1. the full VX410 parameter upload over UDP and over a pseudo-terminal, against the
 //      same transactions sent one after the other by a raw client in the same run;
-//   2. CPU use of 32 simulated UDP drives on line with their polling and no view, beside
-//      the CPU a raw client spends per transaction.
+//   2. CPU use of 32 simulated UDP drives on line with their polling and no view, against
+//      the same polling tasks queued straight on the manager with callbacks that only
+//      count (what the polling traffic itself costs), measured in the same run.
 // Usage: MachineBench [seconds of the 32-drive run, default 10]
 #include "CommuAction.h"
+#include "CommuManage.h"
 #include "ConverterFile.h"
+#include "FaultWatch.h"
 #include "IniProfile.h"
 #include "LinkTestSupport.h"
 #include "Machine.h"
 #include "MachineDefine.h"
 #include "MachineTestSupport.h"
 #include "ModbusFrame.h"
+#include "ModelRegistry.h"
+#include "PollPlan.h"
 #include "SettingStore.h"
 #include "SimDrives.h"
 #include "UdpPacket.h"
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -115,7 +121,7 @@ struct tagDrive {
 
 std::unique_ptr<tagDrive> MakeDrive(const std::string& folder, const std::string& model,
                                     int linkType, uint32_t address, int index,
-                                    IMessageTarget* target) {
+                                    IMessageTarget* target, bool withFile = true) {
     auto drive = std::make_unique<tagDrive>();
     tagConverterInfo info;
     info.strMachineType = model;
@@ -124,7 +130,8 @@ std::unique_ptr<tagDrive> MakeDrive(const std::string& folder, const std::string
     info.nEthernetAddress = static_cast<int32_t>(address);
     info.nSerialAddress = static_cast<int32_t>(address);
     drive->file.Open(folder, &info);
-    drive->machine = std::make_unique<CMachine>(info, &drive->file, tagMachineSetup{target});
+    drive->machine = std::make_unique<CMachine>(info, withFile ? &drive->file : nullptr,
+                                                tagMachineSetup{target});
     return drive;
 }
 
@@ -140,11 +147,74 @@ double Upload(CMachine& machine, machinetest::CMessageLog& log) {
     return Seconds(Clock::now() - start);
 }
 
-void Report(const char* link, size_t blocks, double machine, double raw, int rounds) {
-    std::printf("%-6s upload: %zu transactions, machine %.1f ms, raw %.1f ms (%.3f ms per "
-                "transaction), ratio %.2f\n",
-                link, blocks, machine * 1000 / rounds, raw * 1000 / rounds,
-                raw * 1000 / rounds / static_cast<double>(blocks), machine / raw);
+void Report(const char* link, size_t blocks, double machine, double noFile, double raw,
+            int rounds) {
+    std::printf("%-6s upload: %zu transactions; raw %.2f ms (%.3f ms per transaction); machine "
+                "%.2f ms (ratio %.1f), without a drive file %.2f ms (ratio %.1f)\n",
+                link, blocks, raw * 1000 / rounds,
+                raw * 1000 / rounds / static_cast<double>(blocks), machine * 1000 / rounds,
+                machine / raw, noFile * 1000 / rounds, noFile / raw);
+}
+
+// Uploads of a connected drive, rounds times; seconds in all.
+template <typename Connect>
+double Uploads(const std::string& folder, int linkType, uint32_t address, bool withFile,
+               machinetest::CMessageLog& log, int rounds, Connect connect,
+               std::vector<uint32_t>* blocks) {
+    auto drive = MakeDrive(folder, "VX410", linkType, address, withFile ? 0 : 1, &log, withFile);
+    connect(*drive->machine);
+    log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
+    *blocks = drive->machine->ReadBlocks();
+    double seconds = 0;
+    for (int r = 0; r < rounds; ++r)
+        seconds += Upload(*drive->machine, log);
+    return seconds;
+}
+
+std::atomic<long> g_answers{0};
+
+void CountAnswer(void*, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint16_t*, uint32_t,
+                 enCommuType, enCommuState, uint8_t result) {
+    if (result == RESULT_ACCEPTED)
+        ++g_answers;
+}
+
+void AddCounted(CCommuManage& manager, uint32_t dev, uint32_t key, uint8_t func, uint32_t reg,
+                uint32_t count, uint32_t period) {
+    tagTaskItem task{};
+    task.enType = TASK_TYPE_CYCLE_SORTED;
+    task.nKey = key;
+    task.nCycleTime = period;
+    task.wTimeOut = 500;
+    task.byRetry = 2;
+    task.pfnCallBack = &CountAnswer;
+    task.nDevAddr = dev;
+    task.byFunCode = func;
+    task.nRegAddr = reg;
+    task.nCount = count;
+    task.wData[0] = 1;
+    manager.UserAddTask(task);
+}
+
+// The machine objects' polling of one Ethernet drive, queued straight on the manager.
+void QueuePollingOf(CCommuManage& manager, const std::string& model, uint32_t dev) {
+    const auto data = CModelRegistry::Instance().Find(model, "");
+    for (const tagPollRun& run : CPollPlan::RunParameterRuns(*data->status, kLinkEthernet))
+        if (run.nPeriod > 0)
+            AddCounted(manager, dev, run.nKey, FUNC_READ_REGISTERS, run.nRegister, run.nCount,
+                       run.nPeriod);
+    const CFaultWatch faults(model, CModelRegistry::Instance().MachineListRecord(model), data.get(),
+                             kLinkEthernet);
+    AddCounted(manager, dev, 1, FUNC_READ_REGISTERS, static_cast<uint32_t>(faults.FaultRegister()),
+               faults.FaultWordCount(), 1000);
+    if (model != "RTA150A")
+        for (const auto& [group, number] : {std::pair{0, 7}, std::pair{2, 5}})
+            AddCounted(manager, dev, 2 + group, FUNC_READ_REGISTERS,
+                       static_cast<uint32_t>(data->ParameterAddress(
+                           group, CPollPlan::Position(*data, group, number), kLinkEthernet)),
+                       1, 1000);
+    AddCounted(manager, dev, 5, FUNC_WRITE_REGISTER, model == "VX7100" ? 0x3200 : 0x3202, 1,
+               120000);
 }
 
 } // namespace
@@ -184,28 +254,19 @@ int main(int argc, char** argv) {
     }
     machinetest::CMessageLog log;
 
-    {
-        auto udp = MakeDrive(folder, "VX410", 1, linktest::Loopback(2), 0, &log);
-        udp->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
-        log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
-        const auto blocks = udp->machine->ReadBlocks();
-        double machine = 0;
-        for (int r = 0; r < kRounds; ++r)
-            machine += Upload(*udp->machine, log);
-        udp.reset(); // the raw client gets the drive to itself
-        Report("UDP", blocks.size(), machine, RawUdp(blocks, linktest::Loopback(2), port, kRounds),
-               kRounds);
-    }
-    {
-        auto serial = MakeDrive(folder, "VX410", 3, 1, 1, &log);
-        serial->machine->ConnectSerial({40, 115200, 8, 1, 'n'});
-        const auto blocks = serial->machine->ReadBlocks();
-        double machine = 0;
-        for (int r = 0; r < kRounds; ++r)
-            machine += Upload(*serial->machine, log);
-        serial.reset();
-        Report("serial", blocks.size(), machine, RawSerial(blocks, pty, kRounds), kRounds);
-    }
+    const auto udp = [&](CMachine& m) { m.ConnectEthernet(port, static_cast<uint16_t>(port + 1)); };
+    const auto serial = [&](CMachine& m) { m.ConnectSerial({40, 115200, 8, 1, 'n'}); };
+    std::vector<uint32_t> blocks;
+    const double udpFile =
+        Uploads(folder, 1, linktest::Loopback(2), true, log, kRounds, udp, &blocks);
+    const double udpNoFile =
+        Uploads(folder, 1, linktest::Loopback(2), false, log, kRounds, udp, &blocks);
+    Report("UDP", blocks.size(), udpFile, udpNoFile,
+           RawUdp(blocks, linktest::Loopback(2), port, kRounds), kRounds);
+    const double serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
+    const double serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
+    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds),
+           kRounds);
 
     // Raw CPU per transaction: ten-register reads, one after the other.
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
@@ -222,6 +283,25 @@ int main(int argc, char** argv) {
     const double rawCpuPerTransaction = (CpuSeconds() - rawCpu0) / kRaw;
     close(fd);
 
+    int owner = 0;
+    CCommuManage* manager =
+        g_CommuAction.GetEthernetUDPManager(port, static_cast<uint16_t>(port + 1), &owner);
+    for (int i = 0; manager && i < kDrives; ++i)
+        QueuePollingOf(*manager, models[static_cast<size_t>(i) % models.size()],
+                       linktest::Loopback(static_cast<uint8_t>(2 + i)));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long answers0 = g_answers.load();
+    const double baseCpu0 = CpuSeconds();
+    const auto baseWall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(runSeconds));
+    const double baseCpu = CpuSeconds() - baseCpu0;
+    const double baseWall = Seconds(Clock::now() - baseWall0);
+    const long baseAnswers = g_answers.load() - answers0;
+    g_CommuAction.RemoveManager(manager, &owner);
+    std::printf("32 drives, manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one core\n",
+                baseWall, baseAnswers, static_cast<double>(baseAnswers) / baseWall,
+                100 * baseCpu / baseWall);
+
     std::vector<std::unique_ptr<tagDrive>> drives;
     for (int i = 0; i < kDrives; ++i) {
         drives.push_back(MakeDrive(folder, models[static_cast<size_t>(i) % models.size()], 1,
@@ -237,10 +317,11 @@ int main(int argc, char** argv) {
     const double wall = Seconds(Clock::now() - wall0);
     const size_t polls = log.Count(WM_MACHINE_POLL_STORED) - polls0;
     const double traffic = static_cast<double>(polls) * rawCpuPerTransaction;
-    std::printf("32 drives: %.1f s, %zu polling answers (%.0f/s), CPU %.2f%% of one core; "
-                "raw client cost of that traffic %.2f%%; beyond it %.2f%%\n",
+    std::printf("32 drives, machine objects: %.1f s, %zu run-parameter answers (%.0f/s), CPU "
+                "%.2f%% of one core; beyond the manager-only run %.2f%%; a raw client would "
+                "spend %.2f%% on that traffic\n",
                 wall, polls, static_cast<double>(polls) / wall, 100 * cpu / wall,
-                100 * traffic / wall, 100 * (cpu - traffic) / wall);
+                100 * (cpu / wall - baseCpu / baseWall), 100 * traffic / wall);
     drives.clear();
     sim.Stop();
     serialSim.Stop();
