@@ -8,8 +8,7 @@ ROOT=$PWD
 "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B build -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOR_BUILD_TESTS=OFF >/dev/null
-# Only what is started below: the simulator and the device tables of the program folder.
-cmake --build build -j "$(nproc)" --target zorsim
+cmake --build build -j "$(nproc)"
 
 cat <<'TEXT'
 

@@ -20,10 +20,15 @@ constexpr int kFieldRetry = 3;
 constexpr int kLinkEthernet = 0;
 constexpr int kLinkSerial = 1;
 
-std::string WithLineBreaks(std::string text) {
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-        text.replace(at, 2, "\n");
-    return text;
+std::string WithLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool pair = text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n';
+        out.push_back(pair ? '\n' : text[i]);
+        i += pair ? 1 : 0;
+    }
+    return out;
 }
 
 } // namespace
