@@ -68,11 +68,9 @@ CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
                                              m_record ? m_record->values[kColHiddenGroup] : -1);
     if (!setup.bStartThreads)
         return;
-    m_running = 2;
-    if (!m_reconnectThread.Start([this] { ReconnectThread(); }))
-        --m_running;
-    if (!m_recordThread.Start([this] { StateRecordThread(); }))
-        --m_running;
+    if (!m_reconnectThread.Start([this] { ReconnectThread(); }) ||
+        !m_recordThread.Start([this] { StateRecordThread(); }))
+        ZLOG_ERROR("the threads of drive " << m_model << " could not be started");
 }
 
 CMachine::~CMachine() {

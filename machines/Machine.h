@@ -202,7 +202,6 @@ private:
     std::atomic<int32_t> m_linkUsers{0};
 
     std::atomic<bool> m_stop{false};
-    std::atomic<int32_t> m_running{0};
     CWakeSignal m_reconnectWake;
     CWakeSignal m_recordWake;
     CThreadHandle m_reconnectThread;

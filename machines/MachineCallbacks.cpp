@@ -309,7 +309,6 @@ void CMachine::ReconnectThread() {
         ReconnectPass();
         m_reconnectWake.WaitFor(std::chrono::milliseconds(CReconnectPolicy::kPassMs));
     }
-    --m_running;
 }
 
 void CMachine::StateRecordThread() {
@@ -317,7 +316,6 @@ void CMachine::StateRecordThread() {
         StateRecordPass();
         m_recordWake.WaitFor(RecordWait());
     }
-    --m_running;
 }
 
 std::chrono::milliseconds CMachine::RecordWait() const {

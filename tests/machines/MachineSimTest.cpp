@@ -136,6 +136,17 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     EXPECT_EQ(Count(machine, WM_MACHINE_UPLOAD_STOPPED), 0u);
     EXPECT_TRUE(machine.Data().IsRead(0, 3));
 
+    // A download joins consecutive codes of a group into one write on Ethernet.
+    // Limits are those before the write: P00.04 stays below the old P00.03.
+    ASSERT_TRUE(machine.WriteParameterList({{0, 3, 6000}, {0, 4, 3500}, {0, 5, 100}}));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, blocks + 1));
+    ASSERT_TRUE(machine.ReadRegisters(3, 0, 3));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (3 << 16) + 3));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 6000);
+    EXPECT_EQ(machine.Data().ParameterValue(0, 4), 3500);
+    EXPECT_EQ(machine.Data().ParameterValue(0, 5), 100);
+    EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE), 2u); // link up and the refused write
+
     CCommuManage* manager = machine.Manager();
     ASSERT_TRUE(ConnectUdp(machine));
     EXPECT_EQ(machine.Manager(), manager);
@@ -228,7 +239,7 @@ TEST_F(MachineSimTest, StateRecordsFollowTheRecordInterval) {
 }
 
 TEST_F(MachineSimTest, SerialDriveOnAPseudoTerminal) {
-    ASSERT_TRUE(StartSim({"--serial", m_serialLink, "--drive", "1:VX410", "--drive", "2:VX410"}));
+    ASSERT_TRUE(StartSim({"--serial", m_serialLink, "--drive", "1:VX410", "--drive", "2:RTA180"}));
     CMachine& machine = *Add("VX410", 3, 1).machine;
     const tagSerialInfo com{kComPort, 19200, 8, 1, 'n'};
     ASSERT_TRUE(machine.ConnectSerial(com));
@@ -236,13 +247,20 @@ TEST_F(MachineSimTest, SerialDriveOnAPseudoTerminal) {
     ASSERT_TRUE(machine.ReadRegisters(3, 0, 1));
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (1 << 16) + 3));
     EXPECT_EQ(machine.ParameterText(0, 3, machine.Data().ParameterValue(0, 3)), "50.00");
+    // One write per parameter on a serial link.
+    ASSERT_TRUE(machine.WriteParameterList({{0, 3, 6000}, {0, 4, 5500}}));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, 2));
+    EXPECT_EQ(Count(machine, WM_MACHINE_UPLOAD_STOPPED), 0u);
+    ASSERT_TRUE(machine.ReadRegisters(3, 0, 2));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (2 << 16) + 3));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 4), 5500);
 
     CCommuManage* manager = machine.Manager();
     ASSERT_TRUE(machine.ConnectSerial(com));
     EXPECT_EQ(machine.Manager(), manager);
     EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeReleased), 0u);
 
-    CMachine& second = *Add("VX410", 3, 2).machine;
+    CMachine& second = *Add("RTA180", 3, 2).machine;
     ASSERT_TRUE(second.ConnectSerial(com));
     EXPECT_EQ(second.Manager(), manager);
     ASSERT_TRUE(WaitState(second, kMachineConnected));
