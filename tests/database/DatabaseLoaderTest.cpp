@@ -1,6 +1,7 @@
 #include "DatabaseLoader.h"
 #include "KSLanHandle.h"
 #include "ModelRegistry.h"
+#include "ShippedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,7 @@ class DatabaseLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_settings = (std::filesystem::temp_directory_path() / "zor_db_setting.ini").string();
-        m_lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-        m_lan.SetSettingIniPathName(m_settings);
-        m_lan.LoadLanguage(m_settings, ZOR_DATA_DIR, "EN");
+        LoadShippedLanguage(m_lan, m_settings);
         m_loader.SetLanguage(&m_lan);
         std::string state;
         ASSERT_TRUE(m_loader.LoadMachineList(ZOR_FIXTURE_PROGRAM, state)) << state;

@@ -1,6 +1,7 @@
 #include "DatabaseLoader.h"
 #include "KSLanHandle.h"
 #include "ModelRegistry.h"
+#include "ShippedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,7 @@ TEST_P(DeviceContentTest, EveryModelLoadsAndItsReferencesResolve) {
     const std::string settings =
         (std::filesystem::temp_directory_path() / ("zor_content_" + code + ".ini")).string();
     CKSLanHandle lan;
-    lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-    lan.SetSettingIniPathName(settings);
-    lan.LoadLanguage(settings, ZOR_DATA_DIR, code);
+    LoadShippedLanguage(lan, settings, code);
     CDatabaseLoader& loader = CDatabaseLoader::Instance();
     loader.SetLanguage(&lan);
     std::string state;

@@ -1,5 +1,6 @@
 #include "DlgLoadResult.h"
 #include "KSLanHandle.h"
+#include "ShippedLanguage.h"
 #include "TreeListCtrl.h"
 
 #include <QPushButton>
@@ -13,9 +14,7 @@ TEST(DlgLoadResultTest, ListsFailedFilesAndAnswersContinueOrExit) {
     QTemporaryDir temp;
     const std::string settings = temp.filePath("setting.ini").toStdString();
     CKSLanHandle lan;
-    lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-    lan.SetSettingIniPathName(settings);
-    lan.LoadLanguage(settings, ZOR_DATA_DIR, "EN");
+    LoadShippedLanguage(lan, settings);
 
     const std::vector<tagFailedTable> failed{
         {1, "EN_BETA_STATUS.db", "BETA", "Row 2, column 5: the scale must not be 0."},

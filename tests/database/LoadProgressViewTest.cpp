@@ -2,6 +2,7 @@
 #include "DatabaseLoader.h"
 #include "KSLanHandle.h"
 #include "ModelRegistry.h"
+#include "ShippedLanguage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@ TEST(LoadProgressViewTest, ModalProgressEndsWithTheRun) {
     QTemporaryDir temp;
     const std::string settings = temp.filePath("setting.ini").toStdString();
     CKSLanHandle lan;
-    lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-    lan.SetSettingIniPathName(settings);
-    lan.LoadLanguage(settings, ZOR_DATA_DIR, "EN");
+    LoadShippedLanguage(lan, settings);
     CDatabaseLoader& loader = CDatabaseLoader::Instance();
     loader.SetLanguage(&lan);
     std::string state;

@@ -2,6 +2,7 @@
 
 #include "DialogBase.h"
 #include "KSLanHandle.h"
+#include "ShippedLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,9 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_temp.isValid());
         m_settings = m_temp.filePath("setting.ini").toStdString();
-        m_lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-        m_lan.SetSettingIniPathName(m_settings);
-        m_lan.LoadLanguage(m_settings, ZOR_DATA_DIR, "EN");
+        LoadShippedLanguage(m_lan, m_settings);
         ASSERT_NE(m_lan.CurrentLanguage(), nullptr);
         CDialogBase::SetMessageBoxHook([this](const QString& text, QMessageBox::StandardButtons) {
             m_messages.push_back(text.toStdString());

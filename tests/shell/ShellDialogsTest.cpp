@@ -3,6 +3,7 @@
 #include "IniProfile.h"
 #include "KSLanHandle.h"
 #include "SettingStore.h"
+#include "ShippedLanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +20,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_temp.isValid());
         m_path = m_temp.filePath("setting.ini").toStdString();
-        m_lan.InitLanguage(std::string(ZOR_DATA_DIR) + "/Language/language.ini");
-        m_lan.SetSettingIniPathName(m_path);
-        m_lan.LoadLanguage(m_path, ZOR_DATA_DIR, "EN");
+        LoadShippedLanguage(m_lan, m_path);
         m_settings.SetLanHandle(&m_lan);
         m_settings.SetLinkModifier([this](const tagUserAction&, uint16_t, int) { ++m_sent; });
         CDialogBase::SetMessageBoxHook([this](const QString& text, QMessageBox::StandardButtons) {
