@@ -260,6 +260,10 @@ std::vector<std::string> CDatabaseLoader::FileList(const std::string& model) con
 bool CDatabaseLoader::LoadModel(const std::string& model, ILoadProgressView* progress,
                                 ILoadResultView* resultView) {
     CModelRegistry& registry = CModelRegistry::Instance();
+    // Loaded model data is read-only: reading its tables again would append to groups
+    // that drives already point into.
+    if (registry.IsModelLoaded(model))
+        return true;
     std::vector<std::string> files = FileList(model);
     std::erase_if(files, [](const std::string& f) {
         return IsExpansionCardFile(f) && SplitTableFileName(f).table == "FUNCODE";

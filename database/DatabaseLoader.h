@@ -34,7 +34,8 @@ public:
 
     // Loads a model's tables behind the progress view (null: wait without one). Failed
     // files are shown to the result view (null: go on without them). False when the
-    // user cancels, or when the model ends up not loaded.
+    // user cancels, or when the model ends up not loaded; true at once for a model that
+    // is loaded already.
     bool LoadModel(const std::string& model, ILoadProgressView* progress, ILoadResultView* result);
 
     // Frees the registry's models and the loader.

@@ -126,6 +126,13 @@ TEST_F(DatabaseLoaderTest, LoadsAModelWithAllItsTables) {
         EXPECT_EQ(sub->ethernetSignals, alpha->ethernetSignals);
     }
     EXPECT_EQ(m_registry.Find("ALPHA", "XK410"), nullptr);
+
+    // A second load leaves the loaded data as it is: drives point into it.
+    const tagParameter* first = alpha->Parameter(0, 0);
+    EXPECT_TRUE(m_loader.LoadModel("ALPHA", nullptr, nullptr));
+    EXPECT_EQ(m_registry.Find("ALPHA", ""), alpha);
+    EXPECT_EQ(alpha->ParameterCount(0), 5);
+    EXPECT_EQ(alpha->Parameter(0, 0), first);
 }
 
 TEST_F(DatabaseLoaderTest, AModelWhoseTableFailsIsRemovedAfterTheResultIsShown) {
