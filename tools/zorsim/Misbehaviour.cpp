@@ -1,10 +1,10 @@
 #include "Misbehaviour.h"
 
-CMisbehaviour::CMisbehaviour(const tagMisbehaviourSpec& spec, uint32_t seed)
-    : m_spec(spec), m_random(seed) {}
+CMisbehaviour::CMisbehaviour(const tagMisbehaviourSetup& setup, uint32_t seed)
+    : m_setup(setup), m_random(seed) {}
 
 bool CMisbehaviour::IsSilent(uint64_t nowMs) const {
-    return m_forcedSilent || (nowMs >= m_spec.nSilentFrom && nowMs < m_spec.nSilentTo);
+    return m_forcedSilent || (nowMs >= m_setup.nSilentFrom && nowMs < m_setup.nSilentTo);
 }
 
 bool CMisbehaviour::Draw(double rate) {

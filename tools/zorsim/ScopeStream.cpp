@@ -26,7 +26,7 @@ void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 CScopeStream::CScopeStream(CSimDrive& drive, uint32_t periodMs, bool lapses)
     : m_drive(drive), m_period(periodMs), m_lapses(lapses),
-      m_ownRegisters(drive.Spec().model == "VX7100" || drive.Spec().model == "eVARG") {}
+      m_ownRegisters(drive.Setup().model == "VX7100" || drive.Setup().model == "eVARG") {}
 
 void CScopeStream::OnCommand(uint16_t address, uint64_t nowMs) {
     m_lastRequest = nowMs;

@@ -75,7 +75,7 @@ bool CSerialLine::Open(std::string& error) {
         return false;
     }
     modbus_set_socket(m_modbus, m_master);
-    modbus_set_slave(m_modbus, m_drives.front()->Spec().bySlave);
+    modbus_set_slave(m_modbus, m_drives.front()->Setup().bySlave);
     return true;
 }
 
@@ -155,7 +155,7 @@ int CSerialLine::FrameLength(const uint8_t* query) const {
 
 CSimDrive* CSerialLine::DriveAt(uint8_t slave) const {
     for (CSimDrive* d : m_drives)
-        if (d->Spec().bySlave == slave)
+        if (d->Setup().bySlave == slave)
             return d;
     return nullptr;
 }

@@ -43,14 +43,14 @@ double FullScale(int type) {
 
 } // namespace
 
-CSimDrive::CSimDrive(const tagDriveSpec& spec, std::shared_ptr<const CModelData> data,
+CSimDrive::CSimDrive(const tagDriveSetup& setup, std::shared_ptr<const CModelData> data,
                      const tagMachineListRecord& record, const std::string& modelDependentText,
-                     CSimClock& clock, const tagMisbehaviourSpec& misbehaviour, uint32_t seed)
-    : m_spec(spec), m_data(std::move(data)), m_clock(clock), m_misbehaviour(misbehaviour, seed),
-      m_registers(*m_data, record, spec.bSerial ? kLinkSerial : kLinkEthernet, modelDependentText) {
-}
+                     CSimClock& clock, const tagMisbehaviourSetup& misbehaviour, uint32_t seed)
+    : m_setup(setup), m_data(std::move(data)), m_clock(clock), m_misbehaviour(misbehaviour, seed),
+      m_registers(*m_data, record, setup.bSerial ? kLinkSerial : kLinkEthernet,
+                  modelDependentText) {}
 
-void CSimDrive::Schedule(const tagFaultSpec& fault) {
+void CSimDrive::Schedule(const tagFaultSetup& fault) {
     std::lock_guard lock(m_mutex);
     m_scheduled.push_back(fault);
 }
@@ -215,8 +215,8 @@ void CSimDrive::FillFaultRecord(uint16_t code) {
     const int first = FaultRecordStart();
     if (first < 0)
         return;
-    const int32_t firstAddress = m_spec.bSerial ? m_registers.Parameter(first).nSerialAddr
-                                                : m_registers.Parameter(first).nEthernetAddr;
+    const int32_t firstAddress = m_setup.bSerial ? m_registers.Parameter(first).nSerialAddr
+                                                 : m_registers.Parameter(first).nEthernetAddr;
     const uint64_t now = m_clock.Now();
     for (int32_t i = 0; i < m_registers.Record().values[10]; ++i) {
         const int index = m_registers.ParameterAt(firstAddress + i);
@@ -371,7 +371,7 @@ std::string CSimDrive::Describe() {
     std::lock_guard lock(m_mutex);
     Sync();
     std::ostringstream out;
-    out << m_spec.id << " " << m_registers.Record().name << ": "
+    out << m_setup.id << " " << m_registers.Record().name << ": "
         << (m_physics.HasFault()    ? "fault " + std::to_string(m_physics.FaultCode())
             : m_physics.IsRunning() ? "running"
                                     : "stopped")

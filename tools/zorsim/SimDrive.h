@@ -18,14 +18,14 @@ class CSimClock;
 // thread that serves it and the control input at once.
 class CSimDrive {
 public:
-    CSimDrive(const tagDriveSpec& spec, std::shared_ptr<const CModelData> data,
+    CSimDrive(const tagDriveSetup& setup, std::shared_ptr<const CModelData> data,
               const tagMachineListRecord& record, const std::string& modelDependentText,
-              CSimClock& clock, const tagMisbehaviourSpec& misbehaviour, uint32_t seed);
+              CSimClock& clock, const tagMisbehaviourSetup& misbehaviour, uint32_t seed);
 
-    const tagDriveSpec& Spec() const { return m_spec; }
+    const tagDriveSetup& Setup() const { return m_setup; }
     CMisbehaviour& Misbehaviour() { return m_misbehaviour; }
     // Faults due at a time of the clock.
-    void Schedule(const tagFaultSpec& fault);
+    void Schedule(const tagFaultSetup& fault);
 
     // 0 with the words, or an exception code.
     uint8_t Read(uint16_t address, uint16_t count, uint16_t* words);
@@ -59,12 +59,12 @@ private:
     int FaultRecordStart() const;
     bool IsBitMapped() const;
 
-    const tagDriveSpec m_spec;
+    const tagDriveSetup m_setup;
     const std::shared_ptr<const CModelData> m_data;
     CSimClock& m_clock;
     CMisbehaviour m_misbehaviour;
     std::mutex m_mutex;
     CDriveRegisters m_registers;
     CDrivePhysics m_physics;
-    std::vector<tagFaultSpec> m_scheduled;
+    std::vector<tagFaultSetup> m_scheduled;
 };

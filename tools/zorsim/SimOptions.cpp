@@ -109,48 +109,48 @@ bool CSimOptions::ParseOne(const std::string& option, const std::string& value,
 }
 
 bool CSimOptions::AddDrive(const std::string& value, bool serial, std::string& error) {
-    tagDriveSpec spec;
-    spec.bSerial = serial;
+    tagDriveSetup setup;
+    setup.bSerial = serial;
     const std::string option = serial ? "--drive " : "--udp ";
-    if (!SplitPair(value, spec.id, spec.model)) {
+    if (!SplitPair(value, setup.id, setup.model)) {
         error = option + value + ": expected " + (serial ? "ADDRESS:MODEL" : "IP:MODEL");
         return false;
     }
     uint64_t slave = 0;
-    if (serial && (!ToNumber(spec.id, 247, slave) || slave == 0)) {
+    if (serial && (!ToNumber(setup.id, 247, slave) || slave == 0)) {
         error = option + value + ": the slave address must be 1 to 247";
         return false;
     }
-    if (!serial && !ToDriveAddress(spec.id, spec.nAddr)) {
+    if (!serial && !ToDriveAddress(setup.id, setup.nAddr)) {
         error = option + value +
                 ": the address must be a loopback address 127.x.x.x "
                 "other than 127.0.0.0 and 127.0.0.1";
         return false;
     }
     if (serial)
-        spec.id = std::to_string(slave);
-    spec.bySlave = static_cast<uint8_t>(slave);
-    if (HasDrive(spec.id)) {
-        error = option + value + ": drive " + spec.id + " is given twice";
+        setup.id = std::to_string(slave);
+    setup.bySlave = static_cast<uint8_t>(slave);
+    if (HasDrive(setup.id)) {
+        error = option + value + ": drive " + setup.id + " is given twice";
         return false;
     }
-    drives.push_back(spec);
+    drives.push_back(setup);
     return true;
 }
 
 bool CSimOptions::AddFault(const std::string& value, std::string& error) {
-    tagFaultSpec spec;
+    tagFaultSetup setup;
     std::string codeAndTime;
     const size_t at = value.rfind('@');
     uint64_t code = 0;
-    if (!SplitPair(value.substr(0, at), spec.drive, codeAndTime) || at == std::string::npos ||
+    if (!SplitPair(value.substr(0, at), setup.drive, codeAndTime) || at == std::string::npos ||
         !ToNumber(codeAndTime, 65535, code) || code == 0 ||
-        !ToNumber(value.substr(at + 1), UINT32_MAX, spec.nAtMs)) {
+        !ToNumber(value.substr(at + 1), UINT32_MAX, setup.nAtMs)) {
         error = "--fault " + value + ": expected DRIVE:CODE@MILLISECONDS with a code 1 to 65535";
         return false;
     }
-    spec.wCode = static_cast<uint16_t>(code);
-    faults.push_back(spec);
+    setup.wCode = static_cast<uint16_t>(code);
+    faults.push_back(setup);
     return true;
 }
 
@@ -161,7 +161,7 @@ bool CSimOptions::AddSwitch(const std::string& option, const std::string& value,
         error = option + " " + value + ": expected DRIVE:VALUE";
         return false;
     }
-    tagMisbehaviourSpec& spec = misbehaviour[drive];
+    tagMisbehaviourSetup& setup = misbehaviour[drive];
     uint64_t n = 0;
     bool ok = true;
     if (option == "--silent") {
@@ -169,15 +169,15 @@ bool CSimOptions::AddSwitch(const std::string& option, const std::string& value,
         uint64_t to = 0;
         ok = dash != std::string::npos && ToNumber(setting.substr(0, dash), UINT32_MAX, n) &&
              ToNumber(setting.substr(dash + 1), UINT32_MAX, to) && n < to;
-        spec.nSilentFrom = n;
-        spec.nSilentTo = to;
+        setup.nSilentFrom = n;
+        setup.nSilentTo = to;
     } else if (option == "--late") {
         ok = ToNumber(setting, 60000, n);
-        spec.nLateMs = static_cast<uint32_t>(n);
+        setup.nLateMs = static_cast<uint32_t>(n);
     } else {
-        double& rate = option == "--bad-crc"     ? spec.fBadCrc
-                       : option == "--wrong-key" ? spec.fWrongKey
-                                                 : spec.fWrongAddress;
+        double& rate = option == "--bad-crc"     ? setup.fBadCrc
+                       : option == "--wrong-key" ? setup.fWrongKey
+                                                 : setup.fWrongAddress;
         ok = ToRate(setting, rate);
     }
     if (!ok)
@@ -205,7 +205,7 @@ bool CSimOptions::Check(std::string& error) const {
             error = "--fault names drive \"" + f.drive + "\", which is not simulated";
             return false;
         }
-    for (const auto& [drive, spec] : misbehaviour)
+    for (const auto& [drive, setup] : misbehaviour)
         if (!HasDrive(drive)) {
             error = "a switch names drive \"" + drive + "\", which is not simulated";
             return false;

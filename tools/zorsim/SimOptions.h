@@ -6,7 +6,7 @@
 #include <vector>
 
 // One simulated drive: a slave address on the serial line or a loopback address.
-struct tagDriveSpec {
+struct tagDriveSetup {
     std::string id; // "3" for slave 3, "127.0.0.2" for a UDP drive
     bool bSerial = true;
     uint8_t bySlave = 0;
@@ -15,14 +15,14 @@ struct tagDriveSpec {
 };
 
 // A fault injected at a time of the simulator's clock.
-struct tagFaultSpec {
+struct tagFaultSetup {
     std::string drive;
     uint16_t wCode = 0;
     uint64_t nAtMs = 0;
 };
 
 // How a drive misbehaves; rates are the share of answers affected (0 to 1).
-struct tagMisbehaviourSpec {
+struct tagMisbehaviourSetup {
     uint64_t nSilentFrom = 0;
     uint64_t nSilentTo = 0; // no answer while from <= clock < to
     double fBadCrc = 0;
@@ -41,9 +41,9 @@ public:
     bool bHelp = false;
     std::string programFolder; // empty: the folder of the executable
     std::string serialLink;
-    std::vector<tagDriveSpec> drives;
-    std::vector<tagFaultSpec> faults;
-    std::map<std::string, tagMisbehaviourSpec> misbehaviour;
+    std::vector<tagDriveSetup> drives;
+    std::vector<tagFaultSetup> faults;
+    std::map<std::string, tagMisbehaviourSetup> misbehaviour;
     uint16_t wPort = 6000;
     uint16_t wScopePort = 0; // 0: the requester's port + 1
     uint32_t nSeed = 1;

@@ -38,19 +38,19 @@ bool CSimulator::Start(const std::string& defaultProgramFolder, std::string& err
 bool CSimulator::CreateDrives(std::string& error) {
     const std::string modelDependent = m_catalogue.ModelDependentText();
     uint32_t seed = m_options.nSeed;
-    for (const auto& spec : m_options.drives) {
+    for (const auto& setup : m_options.drives) {
         tagMachineListRecord record;
-        auto data = m_catalogue.Load(spec.model, record, error);
+        auto data = m_catalogue.Load(setup.model, record, error);
         if (!data) {
-            error = "drive " + spec.id + ": " + error;
+            error = "drive " + setup.id + ": " + error;
             return false;
         }
-        const auto it = m_options.misbehaviour.find(spec.id);
+        const auto it = m_options.misbehaviour.find(setup.id);
         m_drives.push_back(std::make_unique<CSimDrive>(
-            spec, data, record, modelDependent, m_clock,
-            it == m_options.misbehaviour.end() ? tagMisbehaviourSpec{} : it->second, seed++));
+            setup, data, record, modelDependent, m_clock,
+            it == m_options.misbehaviour.end() ? tagMisbehaviourSetup{} : it->second, seed++));
         for (const auto& fault : m_options.faults)
-            if (fault.drive == spec.id)
+            if (fault.drive == setup.id)
                 m_drives.back()->Schedule(fault);
     }
     return true;
@@ -59,7 +59,7 @@ bool CSimulator::CreateDrives(std::string& error) {
 bool CSimulator::OpenLinks(std::string& error) {
     std::vector<CSimDrive*> serialDrives;
     for (auto& d : m_drives) {
-        if (d->Spec().bSerial) {
+        if (d->Setup().bSerial) {
             serialDrives.push_back(d.get());
             continue;
         }
@@ -76,7 +76,7 @@ bool CSimulator::OpenLinks(std::string& error) {
 
 void CSimulator::PrintReady(std::ostream& out) const {
     for (const auto& d : m_drives) {
-        const tagDriveSpec& s = d->Spec();
+        const tagDriveSetup& s = d->Setup();
         if (s.bSerial)
             out << "zorsim: serial " << m_options.serialLink << " slave " << s.id << ": " << s.model
                 << "\n";
@@ -89,7 +89,7 @@ void CSimulator::PrintReady(std::ostream& out) const {
 void CSimulator::Run(int signalFd, std::ostream& out) {
     std::map<std::string, CSimDrive*> byId;
     for (auto& d : m_drives)
-        byId[d->Spec().id] = d.get();
+        byId[d->Setup().id] = d.get();
     CControlInput control(byId, out);
     std::string pending;
     bool inputOpen = true;

@@ -82,10 +82,10 @@ CUdpDrive::~CUdpDrive() {
 }
 
 bool CUdpDrive::Open(std::string& error) {
-    m_socket = BoundSocket(m_drive.Spec().nAddr, m_port, error);
+    m_socket = BoundSocket(m_drive.Setup().nAddr, m_port, error);
     // Answers "from the wrong address" leave from the neighbouring 127.0.x.y address.
     if (m_socket >= 0)
-        m_wrongSocket = BoundSocket(m_drive.Spec().nAddr ^ 0x100, 0, error);
+        m_wrongSocket = BoundSocket(m_drive.Setup().nAddr ^ 0x100, 0, error);
     return m_socket >= 0 && m_wrongSocket >= 0;
 }
 
@@ -103,7 +103,7 @@ void CUdpDrive::Run() {
     try {
         Loop();
     } catch (const std::exception& e) {
-        ZLOG_ERROR("UDP drive " << m_drive.Spec().id << " stopped: " << e.what());
+        ZLOG_ERROR("UDP drive " << m_drive.Setup().id << " stopped: " << e.what());
     }
 }
 
@@ -185,7 +185,7 @@ std::vector<uint8_t> CUdpDrive::Answer(const uint8_t* data, size_t length, uint1
         if (bodyLength != 4)
             return {};
         answer = AnswerPacket(8, key, 4);
-        Put32(&answer[kHeader], m_drive.Spec().nAddr);
+        Put32(&answer[kHeader], m_drive.Setup().nAddr);
         return answer;
     default:
         answer = AnswerPacket(function, key, 4);
@@ -288,5 +288,5 @@ void CUdpDrive::SendDue() {
 void CUdpDrive::SendTo(int fd, const std::vector<uint8_t>& packet, const sockaddr_in& to) const {
     if (sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to) < 0)
-        ZLOG_WARN("UDP drive " << m_drive.Spec().id << ": send failed: " << std::strerror(errno));
+        ZLOG_WARN("UDP drive " << m_drive.Setup().id << ": send failed: " << std::strerror(errno));
 }
