@@ -68,14 +68,25 @@ bool CSerialLine::Open(std::string& error) {
         error = "cannot create the link " + m_link + ": " + std::strerror(errno);
         return false;
     }
-    m_modbus = modbus_new_rtu(name, 9600, 'N', 8, 1);
     m_mapping = modbus_mapping_new(0, 0, 0x10000, 0);
-    if (m_modbus == nullptr || m_mapping == nullptr) {
+    if (!UseContextFor(m_drives.front()->Setup().bySlave) || m_mapping == nullptr) {
         error = "libmodbus cannot set up the RTU slave";
         return false;
     }
+    return true;
+}
+
+// libmodbus serves one slave address, and after a request for another address it takes
+// the next frame on the line for that drive's answer and skips it. A fresh context for
+// the addressed drive forgets that, so the master's next request is read as a request.
+bool CSerialLine::UseContextFor(uint8_t slave) {
+    if (m_modbus != nullptr)
+        modbus_free(m_modbus);
+    m_modbus = modbus_new_rtu(m_slaveName.c_str(), 9600, 'N', 8, 1);
+    if (m_modbus == nullptr)
+        return false;
     modbus_set_socket(m_modbus, m_master);
-    modbus_set_slave(m_modbus, m_drives.front()->Setup().bySlave);
+    modbus_set_slave(m_modbus, slave);
     return true;
 }
 
@@ -129,9 +140,9 @@ void CSerialLine::ReceiveOne() {
         // is complete in the buffer but its CRC is still to be checked.
         length = FrameLength(query);
         if (length == 0 || DriveAt(query[0]) == nullptr ||
-            CSimCrc::Compute(query, length - 2) != (query[length - 2] | (query[length - 1] << 8)))
+            CSimCrc::Compute(query, length - 2) != (query[length - 2] | (query[length - 1] << 8)) ||
+            !UseContextFor(query[0]))
             return;
-        modbus_set_slave(m_modbus, query[0]);
     }
     if (query[0] == 0) {
         Broadcast(query, length);

@@ -42,6 +42,7 @@ private:
                         bool badCrc, bool wrongAddress);
     bool Wait(uint32_t ms);
     void RemoveLink();
+    bool UseContextFor(uint8_t slave);
 
     const std::string m_link;
     const std::vector<CSimDrive*> m_drives;

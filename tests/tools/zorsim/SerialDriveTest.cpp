@@ -171,6 +171,20 @@ TEST_F(SerialDriveTest, EachSlaveAnswersWithTheTablesOfItsModel) {
     }
 }
 
+// Requests that hop between the slaves of the line, two of them of one model, are each
+// answered by their own drive.
+TEST_F(SerialDriveTest, RequestsHoppingBetweenSlavesAreEachAnswered) {
+    Start({"--drive", "4:VX410"});
+    const std::pair<int, uint16_t> sequence[] = {{4, 266}, {1, 266}, {4, 266}, {2, 6},
+                                                 {1, 266}, {3, 200}, {3, 200}, {4, 266}};
+    for (const auto& [slave, code] : sequence)
+        EXPECT_EQ(ReadOne(slave, 0x2103), code) << "slave " << slave;
+    const uint16_t before = ReadOne(1, 3);
+    EXPECT_EQ(Write(4, 3, std::to_string(before - 500)).code, 0);
+    EXPECT_EQ(ReadOne(4, 3), before - 500);
+    EXPECT_EQ(ReadOne(1, 3), before);
+}
+
 TEST_F(SerialDriveTest, WritesWithinTheLimitsAndRefusesLikeADrive) {
     Start();
     const struct {
