@@ -54,6 +54,10 @@ public:
     bool ConnectSerial(const tagSerialInfo& info);
     bool ConnectEthernet(uint16_t nPort, uint16_t nOscilloPort);
     void Disconnect();
+    // Takes the link part of a changed drive record (link kind, addresses, line settings,
+    // ports) and connects with it: unchanged settings only resume the tasks, otherwise
+    // the old manager is released first. What the connect gave.
+    bool Reconnect(const tagConverterInfo& info);
 
     // Period 0 reads once (queue 1), otherwise cyclically (queue 3). Count 0 succeeds
     // and queues nothing; more than 255 registers, or no link, gives false.
