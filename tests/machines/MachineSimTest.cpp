@@ -8,7 +8,7 @@
 #include "MachineDefine.h"
 #include "MachineTestSupport.h"
 #include "SettingStore.h"
-#include "SimDrives.h"
+#include "SimProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ protected:
 
     machinetest::CTestSettings m_settings;
     linktest::CScratchSettings m_links;
-    CSimDrives m_sim;
+    CSimProcess m_sim;
     CMessageLog m_log;
     uint16_t m_port = 0;
     std::string m_serialLink;

@@ -18,7 +18,7 @@
 #include "ModelRegistry.h"
 #include "PollPlan.h"
 #include "SettingStore.h"
-#include "SimDrives.h"
+#include "SimProcess.h"
 #include "UdpPacket.h"
 
 #include <fcntl.h>
@@ -244,8 +244,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kDrives; ++i)
         args.insert(args.end(), {"--udp", "127.0.0." + std::to_string(2 + i) + ":" +
                                               models[static_cast<size_t>(i) % models.size()]});
-    CSimDrives sim;
-    CSimDrives serialSim;
+    CSimProcess sim;
+    CSimProcess serialSim;
     if (!sim.Start(args) || !serialSim.Start({"--program", ZOR_PROGRAM_FOLDER, "--serial", pty,
                                               "--drive", "1:VX410"})) {
         std::fprintf(stderr, "zorsim did not start:\n%s%s\n", sim.Output().c_str(),
