@@ -14,15 +14,14 @@ namespace {
 
 constexpr std::string_view kForbidden = ",\\/:*?\"<>|";
 
-// "." and ".." would name a folder above or beside the chosen one.
-bool IsOnlyDots(const QString& name) {
-    return !name.isEmpty() && name.count('.') == name.size();
-}
-
 } // namespace
 
 bool IsForbiddenChar(std::string_view name) {
     return name.find_first_of(kForbidden) == std::string_view::npos;
+}
+
+bool IsOnlyDots(std::string_view name) {
+    return !name.empty() && name.find_first_not_of('.') == std::string_view::npos;
 }
 
 CNewProjectDlg::CNewProjectDlg(QWidget* parent)
@@ -73,7 +72,7 @@ void CNewProjectDlg::accept() {
         ShowMessage("IDS_CNewProjectDlg_str4");
         return;
     }
-    if (!IsForbiddenChar(name.toStdString()) || IsOnlyDots(name)) {
+    if (!IsForbiddenChar(name.toStdString()) || IsOnlyDots(name.toStdString())) {
         ShowMessage("IDS_CNewProjectDlg_str3");
         return;
     }

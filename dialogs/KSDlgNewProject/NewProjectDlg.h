@@ -9,6 +9,9 @@ class QLineEdit;
 // True when name holds none of the characters a project name may not contain:
 // , \ / : * ? " < > |
 bool IsForbiddenChar(std::string_view name);
+// True for "." and ".." (and longer runs of dots): such a name would reach a folder
+// above or beside the chosen one.
+bool IsOnlyDots(std::string_view name);
 
 // Asks for a new project's name and folder.
 class CNewProjectDlg : public CDialogBase {
