@@ -216,13 +216,22 @@ bool CCommuManage::AllQueuesEmpty() const {
                        [](const TaskList& queue) { return queue.empty(); });
 }
 
-int CCommuManage::UserGetTaskNum(int nQueue, uint32_t nDevAddr) const {
+template <typename Selected> int CCommuManage::CountTasks(int nQueue, Selected selected) const {
     if (nQueue < 0 || nQueue >= kQueueCount)
         return 0;
     std::lock_guard lock(m_lock);
     return static_cast<int>(
-        std::count_if(m_queues[nQueue].begin(), m_queues[nQueue].end(),
-                      [&](const tagTaskItem& t) { return t.nDevAddr == nDevAddr; }));
+        std::count_if(m_queues[nQueue].begin(), m_queues[nQueue].end(), selected));
+}
+
+int CCommuManage::UserGetTaskNum(int nQueue, uint32_t nDevAddr) const {
+    return CountTasks(nQueue, [&](const tagTaskItem& t) { return t.nDevAddr == nDevAddr; });
+}
+
+int CCommuManage::UserGetTaskNum(int nQueue, uint32_t nDevAddr, enTaskState enState) const {
+    return CountTasks(nQueue, [&](const tagTaskItem& t) {
+        return t.nDevAddr == nDevAddr && t.enState == enState;
+    });
 }
 
 enTaskState CCommuManage::UserGetTaskState() const {

@@ -55,6 +55,8 @@ public:
 
     bool UserGetTaskIsAllEmpty() const;
     int UserGetTaskNum(int nQueue, uint32_t nDevAddr) const;
+    // Only the tasks in this state.
+    int UserGetTaskNum(int nQueue, uint32_t nDevAddr, enTaskState enState) const;
     enTaskState UserGetTaskState() const;
     enCommuState UserGetCommuState() const { return m_state.load(); }
     enCommuType UserGetCommuType() const { return m_type; }
@@ -86,6 +88,7 @@ private:
     bool CheckTaskForLink(tagTaskItem& task) const;
     bool IsSelected(const tagUserAction& action, int nQueue, const tagTaskItem& task) const;
     tagTaskItem* FindTask(uint32_t nKey, uint32_t nDevAddr);
+    template <typename Selected> int CountTasks(int nQueue, Selected selected) const;
 
     void ThreadProc_Manage();
     // One visit of queue q; returns the next q.

@@ -17,17 +17,36 @@ int32_t AddressOf(const CModelData* data, int group, int position, int linkKind)
     return data ? data->ParameterAddress(group, position, linkKind) : -1;
 }
 
+bool IsBitSet(const uint16_t* words, uint32_t count, int32_t entry) {
+    const auto word = static_cast<uint32_t>(entry / 16);
+    return entry >= 0 && word < count && (words[word] & (1u << (entry % 16))) != 0;
+}
+
+// Sixteen consecutive entries as one word, bit n being entry first + n.
+int32_t EntryBits(const uint16_t* words, uint32_t count, int32_t first) {
+    int32_t bits = 0;
+    for (int n = 0; n < 16; ++n)
+        if (IsBitSet(words, count, first + n))
+            bits |= 1 << n;
+    return bits;
+}
+
 } // namespace
 
 CFaultWatch::CFaultWatch(const std::string& model, const tagMachineListRecord* record,
                          const CModelData* data, int linkKind)
-    : m_bitMapped(model == "VX7100" || model == "eVARG"), m_parameterStart(model == "VX7100"  ? 4
+    : m_record(record), m_data(data), m_vx7100(model == "VX7100"),
+      m_bitMapped(model == "VX7100" || model == "eVARG"), m_parameterStart(model == "VX7100"  ? 4
                                                                            : model == "eVARG" ? 5
                                                                                               : 2) {
-    m_alarmHandling = model == "eVARG";
-    if (record == nullptr)
+    SetLinkKind(linkKind);
+}
+
+void CFaultWatch::SetLinkKind(int linkKind) {
+    if (m_record == nullptr)
         return;
-    const auto& v = record->values;
+    const auto& v = m_record->values;
+    const CModelData* data = m_data;
     m_noFault = v[kColNoFault];
     const int32_t faultColumn = v[kColFaultRegister];
     const int32_t recordColumn = v[kColRecordFirst];
@@ -37,9 +56,9 @@ CFaultWatch::CFaultWatch(const std::string& model, const tagMachineListRecord* r
     } else {
         m_faultRegister = AddressOf(data, faultColumn / 256, faultColumn % 256, linkKind);
     }
-    if (model == "VX7100")
+    if (m_vx7100)
         m_recordRegister = AddressOf(data, recordColumn / 100, recordColumn % 100, linkKind);
-    else if (model == "eVARG")
+    else if (m_bitMapped)
         m_recordRegister = recordColumn;
     else
         m_recordRegister = AddressOf(data, recordColumn / 256, recordColumn % 256, linkKind);
@@ -53,10 +72,11 @@ std::optional<int32_t> CFaultWatch::Observe(const uint16_t* words, uint32_t coun
         return std::nullopt;
     int32_t code = m_noFault;
     if (m_bitMapped) {
-        for (uint32_t k = 0; k < count && code == m_noFault; ++k)
-            for (int n = 0; n < 16 && code == m_noFault; ++n)
-                if (words[k] & (1u << n))
-                    code = static_cast<int32_t>(16 * k) + n;
+        // Alarm bits warn; only a fault bit stops the drive and makes a fault record.
+        for (int32_t entry = 0; entry < static_cast<int32_t>(16 * count) && code == m_noFault;
+             ++entry)
+            if (IsBitSet(words, count, entry) && !IsAlarmEntry(entry))
+                code = entry;
     } else {
         code = words[0];
     }
@@ -101,23 +121,34 @@ tagValueInfo CFaultWatch::FaultRecord(const std::vector<uint16_t>& parameters) c
     return record;
 }
 
+bool CFaultWatch::IsAlarmEntry(int32_t entry) const {
+    if (m_vx7100)
+        return entry >= kVx7100SystemAlarms && entry < kVx7100SystemAlarms + 16;
+    return m_bitMapped && entry >= kEvargAlarms && entry < kEvargAlarms + 16;
+}
+
+std::vector<int32_t> CFaultWatch::AlarmValues(const uint16_t* words, uint32_t count) const {
+    if (m_vx7100)
+        return {kVx7100SystemSource, EntryBits(words, count, kVx7100SystemAlarms), 0};
+    return {EntryBits(words, count, 0), EntryBits(words, count, 16), EntryBits(words, count, 32),
+            EntryBits(words, count, 48)};
+}
+
 std::optional<tagValueInfo> CFaultWatch::AlarmHandleRecord(const uint16_t* words, uint32_t count,
                                                            uint32_t nowMs) {
-    constexpr uint32_t kAlarmWords = 4;
-    if (!m_alarmHandling || words == nullptr || count < kAlarmWords)
+    if (!m_bitMapped || words == nullptr || count < m_faultWords)
         return std::nullopt;
+    const std::vector<int32_t> current = AlarmValues(words, count);
     std::lock_guard lock(m_mutex);
-    const std::vector<uint16_t> current(words, words + kAlarmWords);
-    const bool changed = current != m_alarmWords;
-    m_alarmWords = current;
-    if (!changed || std::all_of(current.begin(), current.end(), [](uint16_t w) { return w == 0; }))
+    const bool changed = current != m_alarmValues;
+    m_alarmValues = current;
+    if (!changed || std::all_of(current.begin(), current.end(), [](int32_t v) { return v == 0; }))
         return std::nullopt;
     tagValueInfo record;
     record.nValue[0] = static_cast<int32_t>(nowMs);
-    record.nValue[1] = 1;
-    for (uint32_t k = 0; k < kAlarmWords; ++k)
-        record.nValue[2 + k] = current[k];
-    record.nValueNum = 2 + kAlarmWords;
+    record.nValue[1] = 1; // valid
+    std::copy(current.begin(), current.end(), record.nValue.begin() + 2);
+    record.nValueNum = 2 + static_cast<int32_t>(current.size());
     return record;
 }
 

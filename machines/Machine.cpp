@@ -33,6 +33,8 @@ constexpr uint32_t kOscilloBlock = 16;
 constexpr uint32_t kFaultWatchPeriodMs = 1000;
 constexpr uint32_t kFixedCodesPeriodMs = 1000;
 constexpr uint32_t kMaxReadCount = 255;
+constexpr uint16_t kStateRunningBit = 1u << 0;
+constexpr uint16_t kStateFaultBit = 1u << 3;
 
 // Machine list columns (values[] holds columns 1 to 14).
 constexpr size_t kColStartUpEthernet = 0;
@@ -59,13 +61,15 @@ CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
       m_record(CModelRegistry::Instance().MachineListRecord(info.strMachineType)),
       m_connectedText(Text(setup.pLan, "IDS_CMachine_str8", "Connected at %02d:%02d:%02d")),
       m_lostText(Text(setup.pLan, "IDS_CMachine_str7", "Disconnected at %02d:%02d:%02d")),
-      m_modelDependentText(Text(setup.pLan, "IDS_TYPE_MACHINE", "")), m_decoder(m_data, m_linkKind),
+      m_modelDependentText(Text(setup.pLan, "IDS_TYPE_MACHINE", "")),
+      m_runningText(Text(setup.pLan, "IDS_CMachine_str62", "Running")),
+      m_stoppedText(Text(setup.pLan, "IDS_CMachine_str63", "Stopped")),
+      m_faultText(Text(setup.pLan, "IDS_CMachine_str64", "Fault")),
+      m_decoder(m_data, m_linkKind, info.strMachineType),
       m_faults(m_model, m_record, m_data.get(), m_linkKind),
       m_recordClock(static_cast<uint32_t>(std::max(1, CSettingStore::Instance().SaveTime())) *
                     1000) {
-    if (m_data)
-        m_readBlocks = CPollPlan::ReadBlocks(*m_data, m_linkKind,
-                                             m_record ? m_record->values[kColHiddenGroup] : -1);
+    SetLink(m_linkKind, m_devAddr);
     if (!setup.bStartThreads)
         return;
     if (!m_reconnectThread.Start([this] { ReconnectThread(); }) ||
@@ -80,6 +84,7 @@ CMachine::~CMachine() {
     m_reconnectThread.WaitForThreadFinish();
     m_recordThread.WaitForThreadFinish();
     Disconnect();
+    SaveConfigPass(); // values answered just before the end still reach the drive file
 }
 
 void CMachine::SetManagerProvider(IManagerProvider* provider) {
@@ -166,6 +171,32 @@ bool CMachine::ReleaseManager() {
     m_pendingBlocks.clear();
     m_pendingWrite.bPending = false;
     return true;
+}
+
+bool CMachine::Reconnect(const tagConverterInfo& info) {
+    const int linkKind = info.nLinkType == 1 ? kLinkEthernet : kLinkSerial;
+    const uint32_t address = DeviceAddressOf(info);
+    if (linkKind != m_linkKind || address != m_devAddr) {
+        // The tasks of the old address go with the old link.
+        Disconnect();
+        SetLink(linkKind, address);
+    }
+    if (linkKind == kLinkEthernet)
+        return ConnectEthernet(static_cast<uint16_t>(info.nEthernetPort1),
+                               static_cast<uint16_t>(info.nEthernetPort2));
+    return ConnectSerial(
+        {info.nSerialPort, info.nBaudRate, info.nDataBits, info.nStopBits, info.cParity});
+}
+
+void CMachine::SetLink(int linkKind, uint32_t address) {
+    m_linkKind = linkKind;
+    m_devAddr = address;
+    m_decoder.SetLinkKind(linkKind);
+    m_faults.SetLinkKind(linkKind);
+    m_readBlocks.clear();
+    if (m_data)
+        m_readBlocks = CPollPlan::ReadBlocks(*m_data, linkKind,
+                                             m_record ? m_record->values[kColHiddenGroup] : -1);
 }
 
 void CMachine::Disconnect() {
@@ -383,6 +414,15 @@ void CMachine::SetConnectState(int32_t state) {
     if (state == kMachineConnected)
         Post(WM_MACHINE_NOTICE, kNoticeLinkUp);
     m_recordWake.Notify();
+}
+
+std::string CMachine::DriveStateText() const {
+    const uint16_t word = m_decoder.StatusWord();
+    if (word == CMachineDecoder::kUnknown)
+        return "";
+    if (word & kStateFaultBit)
+        return m_faultText;
+    return (word & kStateRunningBit) ? m_runningText : m_stoppedText;
 }
 
 std::string CMachine::GetStateText() const {

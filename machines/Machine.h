@@ -98,10 +98,15 @@ public:
     std::string ParameterText(int group, int number, uint16_t value) const;
     std::string StatusText(int entry) const;
 
+    // Text of the drive's state word (running, stopped, fault), "" while not read.
+    std::string DriveStateText() const;
+
     // One pass of the reconnect thread and of the state record thread (true when a
-    // record was written).
+    // record was written), and the record thread's saving of changed parameter groups
+    // into the drive file (true when one was saved).
     bool ReconnectPass();
     bool StateRecordPass();
+    bool SaveConfigPass();
 
     // Task callbacks (manager worker thread). pUser is the machine object; a callback for
     // one that is no longer registered does nothing.
@@ -148,6 +153,7 @@ private:
                  uint16_t timeOut = 0, uint8_t retry = 0);
     void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
     void SetConnectState(int32_t state);
+    void SetLink(int linkKind, uint32_t address);
     void LoseLink();
     void Post(uint32_t message, intptr_t argument) const;
 
@@ -161,7 +167,8 @@ private:
     void OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result);
     bool QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values);
     bool TakePending(uint32_t reg, uint32_t count);
-    void SaveGroups(const std::vector<int>& groups);
+    void MarkGroupsToSave(uint32_t groups);
+    void CheckStatusWord();
     void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);
     tagValueInfo StateSnapshot(uint32_t nowMs) const;
 
@@ -170,8 +177,9 @@ private:
     std::chrono::milliseconds RecordWait() const;
 
     const std::string m_model;
-    const int m_linkKind;
-    const uint32_t m_devAddr;
+    // Changed only by Reconnect, while the object holds no manager.
+    std::atomic<int> m_linkKind;
+    std::atomic<uint32_t> m_devAddr;
     CConverterFile* const m_pFile;
     IMessageTarget* const m_pTarget;
     const std::shared_ptr<const CModelData> m_data;
@@ -179,6 +187,9 @@ private:
     std::string m_connectedText;
     std::string m_lostText;
     std::string m_modelDependentText;
+    std::string m_runningText;
+    std::string m_stoppedText;
+    std::string m_faultText;
 
     std::atomic<CCommuManage*> m_pManager{nullptr};
     std::atomic<int32_t> m_state{-1};
@@ -198,6 +209,9 @@ private:
     OscilloSink m_oscilloSink;
 
     std::mutex m_recordLock; // writes into the drive file
+    // Parameter groups (bit g for group g) whose values are not in the drive file yet:
+    // the record thread saves them, so that no answer waits for the disk.
+    std::atomic<uint32_t> m_groupsToSave{0};
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};

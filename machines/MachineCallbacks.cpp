@@ -119,13 +119,15 @@ void CMachine::OnAccessRefused(uint32_t reg) {
 void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
                       const uint16_t* data) {
     if (IsWrite(func)) {
-        m_decoder.StoreParameters(reg, func == FUNC_WRITE_REGISTER ? 1 : count, data);
+        MarkGroupsToSave(
+            m_decoder.StoreParameters(reg, func == FUNC_WRITE_REGISTER ? 1 : count, data).nChanged);
         return;
     }
     const intptr_t range = static_cast<intptr_t>((count << 16) + reg);
     if (IsRunKey(key)) {
         if (m_decoder.StoreRun(reg, count, data)) {
             Post(WM_MACHINE_POLL_STORED, range);
+            CheckStatusWord();
             // Only the first readings can make a record due; later ones wait for the interval.
             if (m_decoder.RunAnswers() <= kReadingsBeforeRecords)
                 m_recordWake.Notify();
@@ -151,8 +153,15 @@ void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
         Post(WM_MACHINE_POLL_STORED, range);
         return;
     }
-    if (!m_decoder.StoreParameters(reg, count, data).empty())
+    const CMachineDecoder::tagStored stored = m_decoder.StoreParameters(reg, count, data);
+    if (stored.nTouched != 0)
         Post(WM_MACHINE_POLL_STORED, range);
+    MarkGroupsToSave(stored.nChanged);
+}
+
+void CMachine::CheckStatusWord() {
+    if (m_decoder.StatusWord() == 0)
+        Post(WM_MACHINE_STATUS_ZERO, 1);
 }
 
 void CMachine::OnFaultRegister(uint32_t count, const uint16_t* data) {
@@ -200,8 +209,8 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         Post(WM_MACHINE_UPLOAD_BLOCK, 0);
     if (result == RESULT_ACCEPTED) {
         SetConnectState(kMachineConnected);
-        SaveGroups(m_decoder.StoreParameters(reg, count, data));
-        Post(WM_MACHINE_CONFIG_SAVED, 0);
+        // The upload's set goes to the file even where the values were known already.
+        MarkGroupsToSave(m_decoder.StoreParameters(reg, count, data).nTouched);
         return;
     }
     if (result != RESULT_NO_ANSWER) {
@@ -231,12 +240,27 @@ bool CMachine::TakePending(uint32_t reg, uint32_t count) {
     return true;
 }
 
-void CMachine::SaveGroups(const std::vector<int>& groups) {
-    if (m_pFile == nullptr)
+void CMachine::MarkGroupsToSave(uint32_t groups) {
+    if (groups == 0 || m_pFile == nullptr)
         return;
-    std::lock_guard lock(m_recordLock);
-    for (int group : groups)
-        m_pFile->SaveConfig(m_decoder.GroupValues(group).data(), group);
+    m_groupsToSave |= groups;
+    m_recordWake.Notify();
+}
+
+bool CMachine::SaveConfigPass() {
+    const uint32_t groups = m_groupsToSave.exchange(0);
+    if (groups == 0)
+        return false;
+    {
+        std::lock_guard lock(m_recordLock);
+        for (int group = 0; group < CMachineDecoder::kGroups; ++group)
+            if ((groups & (1u << group)) != 0 &&
+                !m_pFile->SaveConfig(m_decoder.GroupValues(group).data(), group))
+                ZLOG_WARN("parameter group " << group << " of drive " << m_model
+                                             << " could not be saved");
+    }
+    Post(WM_MACHINE_CONFIG_SAVED, 0);
+    return true;
 }
 
 void CMachine::AddRecord(bool (CConverterFile::*add)(const tagValueInfo&),
@@ -313,6 +337,7 @@ void CMachine::ReconnectThread() {
 
 void CMachine::StateRecordThread() {
     while (!m_stop) {
+        SaveConfigPass();
         StateRecordPass();
         m_recordWake.WaitFor(RecordWait());
     }

@@ -4,9 +4,20 @@
 
 #include <algorithm>
 
-CMachineDecoder::CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind)
-    : m_model(std::move(model)), m_linkKind(linkKind),
-      m_unitWords(kUnitLast - kUnitFirst + 1, kUnknown) {
+namespace {
+
+int StatusWordEntry(const std::string& model) {
+    if (model == "VX7100")
+        return 9;
+    return model == "VX620DCDC" ? 4 : 8;
+}
+
+} // namespace
+
+CMachineDecoder::CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind,
+                                 const std::string& modelName)
+    : m_model(std::move(model)), m_statusWordEntry(StatusWordEntry(modelName)),
+      m_linkKind(linkKind), m_unitWords(kUnitLast - kUnitFirst + 1, kUnknown) {
     m_values.fill(kUnknown);
     const size_t entries = m_model && m_model->status ? m_model->status->entries.size() : 0;
     m_monitored.assign(entries, kUnknown);
@@ -47,25 +58,25 @@ int CMachineDecoder::SlotOfRegister(uint32_t reg) const {
     return group * kSlotsPerGroup + parameter->nNumber;
 }
 
-std::vector<int> CMachineDecoder::StoreParameters(uint32_t firstRegister, uint32_t count,
-                                                  const uint16_t* words) {
-    std::vector<int> groups;
+CMachineDecoder::tagStored CMachineDecoder::StoreParameters(uint32_t firstRegister, uint32_t count,
+                                                            const uint16_t* words) {
+    tagStored stored;
     if (words == nullptr)
-        return groups;
+        return stored;
     for (uint32_t i = 0; i < count; ++i) {
         const int slot = SlotOfRegister(firstRegister + i);
         if (slot < 0)
             continue;
-        {
-            std::lock_guard lock(m_mutex);
-            m_values[static_cast<size_t>(slot)] = words[i];
-            m_readFlags[static_cast<size_t>(slot)] = 1;
-        }
-        const int group = slot / kSlotsPerGroup;
-        if (std::find(groups.begin(), groups.end(), group) == groups.end())
-            groups.push_back(group);
+        const auto index = static_cast<size_t>(slot);
+        const uint32_t group = 1u << (slot / kSlotsPerGroup);
+        std::lock_guard lock(m_mutex);
+        if (m_values[index] != words[i] || m_readFlags[index] == 0)
+            stored.nChanged |= group;
+        stored.nTouched |= group;
+        m_values[index] = words[i];
+        m_readFlags[index] = 1;
     }
-    return groups;
+    return stored;
 }
 
 bool CMachineDecoder::StoreUnitWords(uint32_t firstRegister, uint32_t count,
@@ -145,6 +156,10 @@ uint16_t CMachineDecoder::MonitoredValue(int entry) const {
     return entry >= 0 && static_cast<size_t>(entry) < m_monitored.size()
                ? m_monitored[static_cast<size_t>(entry)]
                : kUnknown;
+}
+
+uint16_t CMachineDecoder::StatusWord() const {
+    return MonitoredValue(m_statusWordEntry);
 }
 
 std::vector<uint16_t> CMachineDecoder::MonitoredValues() const {

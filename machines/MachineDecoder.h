@@ -3,9 +3,11 @@
 #include "DatabaseTypes.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CModelData;
@@ -24,6 +26,9 @@ class CModelData;
 //       the fault words (VX7100, eVARG: bit n of word k is alarm entry 16k + n) or the
 //       current fault code (one word, other models); for eVARG the first four words are
 //       also the alarm-handling words (alarm entries 0, 16, 32 and 48 onwards);
+//   the state word is the monitored value of a fixed status entry (d0.08; d0.04 on the
+//       DC/DC unit, d0.09 on VX7100): bit 0 running, bit 3 fault; it is never 0 on a
+//       drive that is up (bit 11, ready for commands, stays set);
 //   every other read: word i belongs to the function code whose address on the link is
 //       register + i (groups 0 to 29); it is stored at group * 100 + number and the
 //       code is marked as read.
@@ -39,12 +44,20 @@ public:
     static constexpr int kPresenceWords = 4;
     static constexpr int kMaxFaultWords = 6;
 
-    CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind);
+    CMachineDecoder(std::shared_ptr<const CModelData> model, int linkKind,
+                    const std::string& modelName);
+    // Answers arrive with the addresses of this link from now on.
+    void SetLinkKind(int linkKind) { m_linkKind = linkKind; }
 
     // Stores the words of a run-parameter read; false when no entry took a word.
     bool StoreRun(uint32_t firstRegister, uint32_t count, const uint16_t* words);
-    // Stores the words of a parameter read or write; the groups that took words.
-    std::vector<int> StoreParameters(uint32_t firstRegister, uint32_t count, const uint16_t* words);
+    // Groups (bit g for group g) that took words of a parameter read or write, and those
+    // of them whose values changed or were read for the first time.
+    struct tagStored {
+        uint32_t nTouched = 0;
+        uint32_t nChanged = 0;
+    };
+    tagStored StoreParameters(uint32_t firstRegister, uint32_t count, const uint16_t* words);
     // Stores VX7100 unit words; false when the range holds none.
     bool StoreUnitWords(uint32_t firstRegister, uint32_t count, const uint16_t* words);
     void StoreFaultWords(uint32_t count, const uint16_t* words);
@@ -61,6 +74,8 @@ public:
     void ClearReadFlags();
 
     uint16_t MonitoredValue(int entry) const;
+    // The drive's state word among the monitored values, kUnknown while not read.
+    uint16_t StatusWord() const;
     std::vector<uint16_t> MonitoredValues() const;
     std::vector<uint16_t> FaultWords() const;
     std::vector<uint16_t> UnitWords() const;
@@ -72,7 +87,8 @@ private:
     int32_t StatusAddress(const tagStatusEntry& entry) const;
 
     const std::shared_ptr<const CModelData> m_model;
-    const int m_linkKind;
+    const int m_statusWordEntry;
+    std::atomic<int> m_linkKind;
     mutable std::mutex m_mutex;
     std::array<uint16_t, kSlots> m_values;
     std::array<uint8_t, kSlots> m_readFlags{};

@@ -111,7 +111,8 @@ protected:
 
 TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
-    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    tagDrive& drive = Add("VX410", 1, Ip(kVx410));
+    CMachine& machine = *drive.machine;
     ASSERT_TRUE(ConnectUdp(machine));
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
     EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
@@ -132,9 +133,11 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     ASSERT_TRUE(machine.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, blocks));
     EXPECT_EQ(machine.PendingCount(), 0u);
-    EXPECT_TRUE(m_log.WaitFor(WM_MACHINE_CONFIG_SAVED, std::nullopt, kPatience, blocks));
     EXPECT_EQ(Count(machine, WM_MACHINE_UPLOAD_STOPPED), 0u);
     EXPECT_TRUE(machine.Data().IsRead(0, 3));
+    // The uploaded set reaches the drive file.
+    EXPECT_TRUE(Eventually([&] { return drive.file.GetConfig(0, 3) == 4000; }));
+    EXPECT_GE(Count(machine, WM_MACHINE_CONFIG_SAVED), 1u);
 
     // A download joins consecutive codes of a group into one write on Ethernet.
     // Limits are those before the write: P00.04 stays below the old P00.03.
@@ -166,11 +169,20 @@ TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);
     EXPECT_EQ(machine.PendingCount(), 0u);
+    const auto polling = [&](enTaskState state) {
+        return machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, machine.DeviceAddress(),
+                                                 state);
+    };
+    const int polled =
+        machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, machine.DeviceAddress());
+    ASSERT_GT(polled, 0);
+    EXPECT_EQ(polling(TASK_STATE_SUSPENDED), polled);
     ASSERT_TRUE(Eventually([&] { return machine.ReconnectAttempts() >= 3; }));
 
     const size_t polls = Count(machine, WM_MACHINE_POLL_STORED);
     m_sim.Send(std::string("silent ") + kVx410 + " off");
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    EXPECT_EQ(polling(TASK_STATE_SUSPENDED), 0);
     EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls; }));
 }
 

@@ -215,8 +215,12 @@ TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
     Answer(&CMachine::SFunCallback_Upload, TransferKey(count, first), FUNC_READ_REGISTERS, first,
            words);
     EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_BLOCK), 1u);
-    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
     EXPECT_EQ(machine.PendingCount(), blocks.size() - 1);
+    // The record thread writes the block's group into the drive file.
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 0u);
+    EXPECT_TRUE(machine.SaveConfigPass());
+    EXPECT_FALSE(machine.SaveConfigPass());
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
     EXPECT_EQ(m_file.GetConfig(0, 0), 42);
 
     const uint32_t second = blocks[1] >> 16;
@@ -231,14 +235,27 @@ TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
 TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
     CMachine& machine = Make("VX410");
     ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    tagConverterInfo other;
+    other.strMachineType = "VX410";
+    other.nSerialAddress = 2;
+    CMachine neighbour(other, nullptr, tagMachineSetup{nullptr, nullptr, false});
+    ASSERT_TRUE(neighbour.ConnectSerial(kCom1));
+    const auto suspended = [&](const CMachine& m) {
+        return m.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, m.DeviceAddress(),
+                                           TASK_STATE_SUSPENDED);
+    };
     Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 100);
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);
+    // Only the lost drive's polling stops; its neighbour on the line goes on.
+    EXPECT_EQ(suspended(machine), Tasks(TASK_TYPE_CYCLE_SORTED));
+    EXPECT_EQ(suspended(neighbour), 0);
     EXPECT_EQ(machine.GetStateText(), "Disconnected at 10:00:00");
     Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 101);
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);
     m_clock.AdvanceMs(5000);
     Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0}, 2);
     EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+    EXPECT_EQ(suspended(machine), 0);
     EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:05");
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
 }
@@ -347,17 +364,108 @@ TEST_F(MachineTest, EvargRecordsChangedAlarmWordsAsAlarmHandling) {
     const uint32_t faultReg = 2600;
     const uint32_t key = MachineTaskKey(3, 6, faultReg);
     Read(key, faultReg, {0, 0, 0, 0, 0, 0});
-    Read(key, faultReg, {0, 0, 0, 0x0001, 0, 0}); // alarm entry 48
+    Read(key, faultReg, {0, 0, 0, 0x0001, 0, 0}); // alarm entry 48: a warning, no fault
     Read(key, faultReg, {0, 0, 0, 0x0001, 0, 0});
-    Read(key, faultReg, {0, 0, 0x8000, 0x0001, 0, 0});
-    EXPECT_EQ(machine.PendingFault(), 48);
-    EXPECT_EQ(m_log.Count(WM_MACHINE_FAULT_RECORD), 2u);
+    EXPECT_EQ(machine.PendingFault(), -1);
+    Read(key, faultReg, {0, 0, 0x8000, 0x0001, 0, 0}); // and fault entry 47
+    EXPECT_EQ(machine.PendingFault(), 47);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (47 << 16) + kNoticeFaultLow), 1u);
     ASSERT_EQ(m_file.GetAlarmHandleCount(), 2);
     const tagValueInfo* first = m_file.GetAlarmHandle(0);
     EXPECT_EQ(first->nValue[1], 1);
     EXPECT_EQ(first->nValue[5], 1);
     EXPECT_EQ(m_file.GetAlarmHandle(1)->nValue[4], 0x8000);
-    EXPECT_EQ(machine.PendingFault(), 48);
+}
+
+TEST_F(MachineTest, Vx7100RecordsItsSystemAlarmsAsAlarmHandlingFromSourceZero) {
+    CMachine& machine = Make("VX7100");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    const uint32_t faultReg = 2600;
+    const uint32_t key = MachineTaskKey(3, 6, faultReg);
+    // Entries 78 and 80: bit 14 of word 4 and bit 0 of word 5.
+    Read(key, faultReg, {0, 0, 0, 0, 0x4000, 0x0001});
+    EXPECT_EQ(machine.PendingFault(), -1);
+    ASSERT_EQ(m_file.GetAlarmHandleCount(), 1);
+    const tagValueInfo* record = m_file.GetAlarmHandle(0);
+    EXPECT_EQ(record->nValue[1], 1); // valid
+    EXPECT_EQ(record->nValue[2], 0); // source: the system
+    EXPECT_EQ(record->nValue[3], 0b101);
+    EXPECT_EQ(record->nValueNum, 5);
+    Read(key, faultReg, {0, 0, 0, 0, 0x4000, 0x0001}); // unchanged: no new record
+    Read(key, faultReg, {0x0002, 0, 0, 0, 0x4000, 0x0001});
+    EXPECT_EQ(m_file.GetAlarmHandleCount(), 1);
+    EXPECT_EQ(machine.PendingFault(), 1);
+}
+
+TEST_F(MachineTest, StateWordGivesTheDriveStateAndZeroIsReported) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    EXPECT_EQ(machine.DriveStateText(), "");
+    const tagPollRun run = CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial).front();
+    const size_t stateWord = 8; // d0.08
+    struct tagCase {
+        uint16_t word;
+        const char* text;
+    };
+    for (const tagCase& c : {tagCase{0x0801, "Running"}, tagCase{0x0800, "Stopped"},
+                             tagCase{0x0809, "Fault"}, tagCase{0x0000, "Stopped"}}) {
+        std::vector<uint16_t> words(run.nCount, 0);
+        words[stateWord] = c.word;
+        Read(run.nKey, run.nRegister, words);
+        EXPECT_EQ(machine.DriveStateText(), c.text) << c.word;
+    }
+    EXPECT_EQ(m_log.Count(WM_MACHINE_STATUS_ZERO, 1), 1u);
+}
+
+TEST_F(MachineTest, ChangedParameterValuesAreSavedOnceIntoTheDriveFile) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    Read(MachineTaskKey(1, 3, 3), 3, {5000, 4000, 1});
+    ASSERT_TRUE(machine.SaveConfigPass());
+    EXPECT_EQ(m_file.GetConfig(0, 4), 4000);
+    Read(MachineTaskKey(1, 3, 3), 3, {5000, 4000, 1}); // the same values again
+    EXPECT_FALSE(machine.SaveConfigPass());
+    Answer(&CMachine::SFunCallback_Answer, MachineTaskKey(0, 1, 4), FUNC_WRITE_REGISTER, 4, {3000});
+    EXPECT_TRUE(machine.SaveConfigPass());
+    EXPECT_EQ(m_file.GetConfig(0, 4), 3000);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 2u);
+}
+
+TEST_F(MachineTest, ReconnectResumesOrMovesToTheNewLink) {
+    CMachine& machine = Make("VX410");
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.nLinkType = 3;
+    info.nSerialPort = kCom1.nPort;
+    info.nSerialAddress = kSlave;
+    info.nBaudRate = kCom1.nBaudRate;
+    info.nDataBits = kCom1.nDataBits;
+    info.nStopBits = kCom1.nStopBits;
+    info.cParity = kCom1.cParity;
+    ASSERT_TRUE(machine.Reconnect(info));
+    tagConverterInfo neighbourInfo = info;
+    neighbourInfo.nSerialAddress = 2;
+    CMachine neighbour(neighbourInfo, nullptr, tagMachineSetup{nullptr, nullptr, false});
+    ASSERT_TRUE(neighbour.Reconnect(neighbourInfo));
+    ASSERT_EQ(neighbour.Manager(), machine.Manager());
+
+    info.nSerialAddress = 7; // another slave on the same line
+    ASSERT_TRUE(machine.Reconnect(info));
+    EXPECT_EQ(machine.DeviceAddress(), 7u);
+    EXPECT_EQ(machine.Manager(), neighbour.Manager()); // the line stays open
+    EXPECT_EQ(machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE, kSlave, TASK_STATE_READY), 0);
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1);
+    EXPECT_EQ(m_provider.Destroyed(), 0);
+
+    info.nLinkType = 1; // Ethernet, with the addresses of that link
+    info.nEthernetAddress = static_cast<int32_t>(linktest::Loopback(3));
+    info.nEthernetPort1 = 6000;
+    info.nEthernetPort2 = 6001;
+    ASSERT_TRUE(machine.Reconnect(info));
+    EXPECT_EQ(machine.LinkKind(), kLinkEthernet);
+    EXPECT_EQ(machine.DeviceAddress(), linktest::Loopback(3));
+    EXPECT_EQ(machine.Manager()->UserGetCommuType(), COMMU_TYPE_UDP);
+    EXPECT_EQ(neighbour.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE, 7, TASK_STATE_READY), 0);
 }
 
 TEST_F(MachineTest, Rta180OnEthernetRefreshesUnreadCodesAndFollowsTwoCodes) {
