@@ -19,6 +19,7 @@ CMachineDecoder::CMachineDecoder(std::shared_ptr<const CModelData> model, int li
     : m_model(std::move(model)), m_statusWordEntry(StatusWordEntry(modelName)),
       m_linkKind(linkKind), m_unitWords(kUnitLast - kUnitFirst + 1, kUnknown) {
     m_values.fill(kUnknown);
+    IndexSlots();
     const size_t entries = m_model && m_model->status ? m_model->status->entries.size() : 0;
     m_monitored.assign(entries, kUnknown);
 }
@@ -45,17 +46,28 @@ bool CMachineDecoder::StoreRun(uint32_t firstRegister, uint32_t count, const uin
     return stored;
 }
 
+// Every answer word is looked up, so the slots are indexed once per link: the first
+// function code of groups 0 to 29 with the address wins, as in the device database.
+void CMachineDecoder::IndexSlots() {
+    if (!m_model)
+        return;
+    for (int link : {kLinkSerial, kLinkEthernet}) {
+        for (int group = 0; group < kGroups; ++group) {
+            for (int position = 0; position < m_model->ParameterCount(group); ++position) {
+                const tagParameter* p = m_model->Parameter(group, position);
+                const int32_t reg = m_model->ParameterAddress(group, position, link);
+                if (reg >= 0 && p->nNumber >= 0 && p->nNumber < kSlotsPerGroup)
+                    m_slotByRegister[link].emplace(static_cast<uint32_t>(reg),
+                                                   group * kSlotsPerGroup + p->nNumber);
+            }
+        }
+    }
+}
+
 int CMachineDecoder::SlotOfRegister(uint32_t reg) const {
-    if (!m_model || reg > 0xFFFF)
-        return -1;
-    const int32_t found = m_model->ParameterByAddress(static_cast<int32_t>(reg), m_linkKind);
-    if (found < 0)
-        return -1;
-    const int group = found / 65536;
-    const tagParameter* parameter = m_model->Parameter(group, found % 65536);
-    if (parameter == nullptr || parameter->nNumber < 0 || parameter->nNumber >= kSlotsPerGroup)
-        return -1;
-    return group * kSlotsPerGroup + parameter->nNumber;
+    const auto& slots = m_slotByRegister[m_linkKind == kLinkEthernet ? kLinkEthernet : kLinkSerial];
+    const auto it = slots.find(reg);
+    return it == slots.end() ? -1 : it->second;
 }
 
 CMachineDecoder::tagStored CMachineDecoder::StoreParameters(uint32_t firstRegister, uint32_t count,

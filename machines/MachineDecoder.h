@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CModelData;
@@ -84,11 +85,13 @@ public:
     int RunAnswers() const;
 
 private:
+    void IndexSlots();
     int32_t StatusAddress(const tagStatusEntry& entry) const;
 
     const std::shared_ptr<const CModelData> m_model;
     const int m_statusWordEntry;
     std::atomic<int> m_linkKind;
+    std::array<std::unordered_map<uint32_t, int>, 2> m_slotByRegister; // per link kind
     mutable std::mutex m_mutex;
     std::array<uint16_t, kSlots> m_values;
     std::array<uint8_t, kSlots> m_readFlags{};

@@ -4,7 +4,8 @@
 //   2. CPU use of 32 simulated UDP drives on line with their polling and no view, against
 //      the same polling tasks queued straight on the manager with callbacks that only
 //      count (what the polling traffic itself costs), measured in the same run.
-// Usage: MachineBench [seconds of the 32-drive run, default 10]
+//      Both runs take three turns each; the medians are compared.
+// Usage: MachineBench [seconds of each 32-drive run, default 10]
 #include "CommuAction.h"
 #include "CommuManage.h"
 #include "ConverterFile.h"
@@ -26,6 +27,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -219,8 +221,59 @@ void QueuePollingOf(CCommuManage& manager, const std::string& model, uint32_t de
 
 } // namespace
 
+struct tagCpuRun {
+    double wall = 0;
+    double cpu = 0;
+    long answers = 0;
+    double Share() const { return 100 * cpu / wall; }
+};
+
+// CPU of the process while the load runs for the given seconds, after a warm-up.
+template <typename Answers> tagCpuRun MeasureCpu(int seconds, Answers answers) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long answers0 = answers();
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return {Seconds(Clock::now() - wall0), CpuSeconds() - cpu0, answers() - answers0};
+}
+
+tagCpuRun ManagerOnlyRun(const std::vector<std::string>& models, int drives, uint16_t port,
+                         int seconds) {
+    int owner = 0;
+    CCommuManage* manager =
+        g_CommuAction.GetEthernetUDPManager(port, static_cast<uint16_t>(port + 1), &owner);
+    for (int i = 0; manager && i < drives; ++i)
+        QueuePollingOf(*manager, models[static_cast<size_t>(i) % models.size()],
+                       linktest::Loopback(static_cast<uint8_t>(2 + i)));
+    const tagCpuRun run = MeasureCpu(seconds, [] { return g_answers.load(); });
+    g_CommuAction.RemoveManager(manager, &owner);
+    return run;
+}
+
+tagCpuRun MachineRun(const std::vector<std::string>& models, int count, uint16_t port, int seconds,
+                     const std::string& folder, machinetest::CMessageLog& log) {
+    std::vector<std::unique_ptr<tagDrive>> drives;
+    for (int i = 0; i < count; ++i) {
+        drives.push_back(MakeDrive(folder, models[static_cast<size_t>(i) % models.size()], 1,
+                                   linktest::Loopback(static_cast<uint8_t>(2 + i)), 10 + i, &log));
+        drives.back()->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
+    }
+    const tagCpuRun run =
+        MeasureCpu(seconds, [&] { return static_cast<long>(log.Count(WM_MACHINE_POLL_STORED)); });
+    drives.clear();
+    log.Clear();
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int main(int argc, char** argv) {
     const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    constexpr int kTurns = 3;
     constexpr int kRounds = 5;
     constexpr int kDrives = 32;
     // The simulator takes at most two drives of one model, so the 32 drives cycle through
@@ -283,46 +336,28 @@ int main(int argc, char** argv) {
     const double rawCpuPerTransaction = (CpuSeconds() - rawCpu0) / kRaw;
     close(fd);
 
-    int owner = 0;
-    CCommuManage* manager =
-        g_CommuAction.GetEthernetUDPManager(port, static_cast<uint16_t>(port + 1), &owner);
-    for (int i = 0; manager && i < kDrives; ++i)
-        QueuePollingOf(*manager, models[static_cast<size_t>(i) % models.size()],
-                       linktest::Loopback(static_cast<uint8_t>(2 + i)));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long answers0 = g_answers.load();
-    const double baseCpu0 = CpuSeconds();
-    const auto baseWall0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(runSeconds));
-    const double baseCpu = CpuSeconds() - baseCpu0;
-    const double baseWall = Seconds(Clock::now() - baseWall0);
-    const long baseAnswers = g_answers.load() - answers0;
-    g_CommuAction.RemoveManager(manager, &owner);
-    std::printf("32 drives, manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one core\n",
-                baseWall, baseAnswers, static_cast<double>(baseAnswers) / baseWall,
-                100 * baseCpu / baseWall);
-
-    std::vector<std::unique_ptr<tagDrive>> drives;
-    for (int i = 0; i < kDrives; ++i) {
-        drives.push_back(MakeDrive(folder, models[static_cast<size_t>(i) % models.size()], 1,
-                                   linktest::Loopback(static_cast<uint8_t>(2 + i)), 10 + i, &log));
-        drives.back()->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
+    // The two runs take turns, so that a busy moment of the shared machine does not fall
+    // on one of them only; the medians are compared.
+    std::vector<double> baseShares;
+    std::vector<double> machineShares;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const tagCpuRun base = ManagerOnlyRun(models, kDrives, port, runSeconds);
+        baseShares.push_back(base.Share());
+        std::printf("32 drives, manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one "
+                    "core\n",
+                    base.wall, base.answers, static_cast<double>(base.answers) / base.wall,
+                    base.Share());
+        const tagCpuRun run = MachineRun(models, kDrives, port, runSeconds, folder, log);
+        machineShares.push_back(run.Share());
+        std::printf("32 drives, machine objects: %.1f s, %ld run-parameter answers (%.0f/s), CPU "
+                    "%.2f%% of one core; a raw client would spend %.2f%% on that traffic\n",
+                    run.wall, run.answers, static_cast<double>(run.answers) / run.wall, run.Share(),
+                    100 * static_cast<double>(run.answers) * rawCpuPerTransaction / run.wall);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // connected and polling
-    const size_t polls0 = log.Count(WM_MACHINE_POLL_STORED);
-    const double cpu0 = CpuSeconds();
-    const auto wall0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(runSeconds));
-    const double cpu = CpuSeconds() - cpu0;
-    const double wall = Seconds(Clock::now() - wall0);
-    const size_t polls = log.Count(WM_MACHINE_POLL_STORED) - polls0;
-    const double traffic = static_cast<double>(polls) * rawCpuPerTransaction;
-    std::printf("32 drives, machine objects: %.1f s, %zu run-parameter answers (%.0f/s), CPU "
-                "%.2f%% of one core; beyond the manager-only run %.2f%%; a raw client would "
-                "spend %.2f%% on that traffic\n",
-                wall, polls, static_cast<double>(polls) / wall, 100 * cpu / wall,
-                100 * (cpu / wall - baseCpu / baseWall), 100 * traffic / wall);
-    drives.clear();
+    std::printf("medians: manager only %.2f%%, machine objects %.2f%%, beyond the manager-only "
+                "run %.2f%% of one core\n",
+                Median(baseShares), Median(machineShares),
+                Median(machineShares) - Median(baseShares));
     sim.Stop();
     serialSim.Stop();
     return 0;
