@@ -19,6 +19,7 @@ public:
     bool DrawWrongKey() { return Draw(m_setup.fWrongKey); }
     bool DrawWrongAddress() { return Draw(m_setup.fWrongAddress); }
     uint32_t LateMs() const { return m_setup.nLateMs; }
+    bool NoIdentity() const { return m_setup.bNoIdentity; }
 
 private:
     bool Draw(double rate);

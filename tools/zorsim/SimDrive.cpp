@@ -93,6 +93,8 @@ uint8_t CSimDrive::ReadOne(uint16_t address, uint16_t& word) {
         word = StatusValue(m_registers.Status().at(r->index));
         break;
     case enRegKind::Identity:
+        if (m_misbehaviour.NoIdentity())
+            return kExceptionAddress;
         word = m_registers.ModelCode();
         break;
     case enRegKind::UnitWord:

@@ -45,9 +45,9 @@ bool SplitPair(const std::string& value, std::string& a, std::string& b) {
 }
 
 const std::set<std::string> kValueOptions = {
-    "--program",    "--serial",  "--drive",         "--udp",           "--port",
-    "--scope-port", "--seed",    "--deterministic", "--period",        "--fault",
-    "--silent",     "--bad-crc", "--wrong-key",     "--wrong-address", "--late"};
+    "--program",   "--serial",        "--drive",  "--udp",        "--port",   "--scope-port",
+    "--seed",      "--deterministic", "--period", "--fault",      "--silent", "--bad-crc",
+    "--wrong-key", "--wrong-address", "--late",   "--no-identity"};
 
 } // namespace
 
@@ -87,6 +87,8 @@ bool CSimOptions::ParseOne(const std::string& option, const std::string& value,
         return AddDrive(value, option == "--drive", error);
     } else if (option == "--fault") {
         return AddFault(value, error);
+    } else if (option == "--no-identity") {
+        misbehaviour[value].bNoIdentity = true;
     } else if (option == "--port" || option == "--scope-port") {
         if (!ToNumber(value, 65535, n) || n == 0) {
             error = option + " " + value + ": a port number 1 to 65535 is expected";
@@ -275,6 +277,9 @@ Misbehaviour switches (for tests)
   --wrong-address DRIVE:RATE this share of answers comes from another address (serial:
                              another slave address; UDP: another loopback address)
   --late DRIVE:MS            every answer is sent MS milliseconds late
+  --no-identity DRIVE        the identification registers (0x2103, 0x3016/0x1002,
+                             0x1006) are refused with exception / status 2, as by
+                             firmware that has none; everything else answers
   --seed N                   seed of the switches' random draws (default 1)
   --deterministic STEP       the clock does not run: it moves STEP milliseconds for
                              every request received (reproducible tests)

@@ -29,6 +29,7 @@ struct tagMisbehaviourSetup {
     double fWrongKey = 0;
     double fWrongAddress = 0;
     uint32_t nLateMs = 0;
+    bool bNoIdentity = false; // identification registers refused, as by old firmware
 };
 
 // The command line of zorsim.

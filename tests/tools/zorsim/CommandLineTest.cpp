@@ -32,6 +32,7 @@ TEST(ZorsimCommandLine, RefusesBadArgumentsWithAMessage) {
         {"--udp 127.0.0.2:VX410 --bad-crc 127.0.0.2:1.5", 2, "rate from 0 to 1"},
         {"--udp 127.0.0.2:VX410 --silent 127.0.0.2:500-100", 2, "FROM < TO"},
         {"--udp 127.0.0.2:VX410 --late 127.0.0.9:10", 2, "not simulated"},
+        {"--udp 127.0.0.2:VX410 --no-identity 127.0.0.9", 2, "not simulated"},
         {"--udp 127.0.0.2:VX410 --fault 127.0.0.2:0@10", 2, "code 1 to 65535"},
         {"--udp 127.0.0.2:VX410 --period 0", 2, "at least 1"},
         {"--udp 127.0.0.2:NOSUCH", 1, "is not in the machine list"},
@@ -69,7 +70,7 @@ TEST(ZorsimCommandLine, HelpNamesEveryOption) {
     for (const char* option :
          {"--serial", "--drive", "--udp", "--port", "--scope-port", "--period", "--program",
           "--fault", "--silent", "--bad-crc", "--wrong-key", "--wrong-address", "--late", "--seed",
-          "--deterministic", "fault DRIVE CODE", "reset DRIVE", "silent DRIVE"})
+          "--deterministic", "--no-identity", "fault DRIVE CODE", "reset DRIVE", "silent DRIVE"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
 }
 

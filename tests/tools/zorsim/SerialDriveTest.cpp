@@ -342,6 +342,27 @@ TEST_F(SerialDriveTest, MisbehaviourSwitchesSpoilTheAnswersOfTheirDriveOnly) {
     }
 }
 
+// Firmware without identification registers refuses them (exception 2, illegal data
+// address) and answers everything else.
+TEST_F(SerialDriveTest, ADriveWithoutIdentityRefusesOnlyTheIdentificationRegisters) {
+    Start({"--no-identity", "1"});
+    RawLine line(m_link);
+    for (uint16_t reg : {0x2103, 0x3016, 0x1006}) {
+        SCOPED_TRACE(reg);
+        const auto answer = line.Exchange(
+            {1, 3, static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg), 0, 1}, false, 3000);
+        ASSERT_EQ(answer.size(), 5u);
+        EXPECT_EQ(answer[1], 0x83);
+        EXPECT_EQ(answer[2], 2);
+    }
+    const std::vector<uint8_t> probe = {1, 6, 0x32, 0x00, 0, 1};
+    const auto echo = line.Exchange(probe, false, 3000);
+    ASSERT_EQ(echo.size(), 8u);
+    EXPECT_TRUE(std::equal(probe.begin(), probe.end(), echo.begin())) << "the probe is taken";
+    EXPECT_EQ(ReadOne(1, 3), TableDefaults("VX410", 0).at(3)) << "parameters answer";
+    EXPECT_EQ(ReadOne(2, 0x2103), 6) << "the other drive identifies itself";
+}
+
 TEST_F(SerialDriveTest, ALateDriveAnswersAfterTheMastersTimeOut) {
     Start({"--late", "1:1500"});
     EXPECT_NE(Mbpoll(1, 0x2103, "-c 1").code, 0) << "one second is too short";
