@@ -14,18 +14,18 @@ class IManagerProvider;
 
 // One drive that answered a search.
 struct tagFoundMachine {
-    std::string strName;          // display name: "IDS_CMachine_str47" + "_%d"
-    std::string strModel;         // model of the machine list; empty while unknown
-    int32_t nSerialAddress = 0;   // slave address (serial link)
-    uint32_t nIpAddress = 0;      // IPv4 address, host order (Ethernet link)
-    std::vector<uint16_t> words;  // identification words read, in arrival order
+    std::string strName;         // display name: "IDS_CMachine_str47" + "_%d"
+    std::string strModel;        // model of the machine list; empty while unknown
+    int32_t nSerialAddress = 0;  // slave address (serial link)
+    uint32_t nIpAddress = 0;     // IPv4 address, host order (Ethernet link)
+    std::vector<uint16_t> words; // identification words read, in arrival order
 };
 
 // The link a search runs over.
 struct tagSearchLink {
-    int nLinkKind = 0;            // 0 serial, 1 Ethernet
-    tagSerialInfo serial{};       // serial link
-    uint16_t nPort = 0;           // Ethernet: normal and oscilloscope UDP ports
+    int nLinkKind = 0;      // 0 serial, 1 Ethernet
+    tagSerialInfo serial{}; // serial link
+    uint16_t nPort = 0;     // Ethernet: normal and oscilloscope UDP ports
     uint16_t nOscilloPort = 0;
 };
 
@@ -62,4 +62,43 @@ public:
 
     // The model named by an identification word, or "" for an unknown code.
     static std::string ModelOfCode(uint16_t code, bool udp);
+
+private:
+    // Callback of every task of a search (manager worker thread, manager lock held).
+    static void SFunCallback_Search(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                    uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                    uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                    enCommuState enState, uint8_t byResult);
+    static CFindMachine* Registered(void* pUser);
+    static bool IsValidRange(const tagSearchLink& link, uint32_t first, uint32_t count);
+
+    CCommuManage* OpenLink(const tagSearchLink& link);
+    void Begin(CCommuManage* manager, bool udp, uint32_t count);
+    void QueueProbes(uint32_t first, uint32_t count);
+    // Removes the search's tasks, waiting for a callback in progress, then gives the
+    // manager back.
+    void ReleaseLink(CCommuManage* manager, uint32_t first, uint32_t count);
+    bool AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t reg, uint32_t devAddr,
+                 uint16_t value);
+
+    // The handler; m_mutex is held.
+    void OnProbe(uint32_t devAddr, uint8_t result);
+    int QueueIdentityReads(uint32_t devAddr);
+    void OnIdentity(uint32_t devAddr, uint32_t count, const uint16_t* data, uint8_t result);
+    tagFoundMachine* FindByAddress(uint32_t devAddr);
+    void Advance(int steps);
+
+    const std::string m_searchingText; // "IDS_CFindMachine_str1"
+    const std::string m_progressText;  // "IDS_CFindMachine_str2", with the percentage
+    const std::string m_unknownName;   // "IDS_CMachine_str47"
+    ISearchProgressView& m_view;
+    IManagerProvider& m_provider;
+
+    mutable std::mutex m_mutex; // everything below: the handler runs on the worker thread
+    CCommuManage* m_pManager = nullptr;
+    bool m_udp = false;
+    bool m_running = false; // answers outside a search are ignored
+    int m_steps = 0;        // 4 per address
+    int m_progress = 0;
+    std::vector<tagFoundMachine> m_found;
 };
