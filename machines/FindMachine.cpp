@@ -105,6 +105,8 @@ int CFindMachine::Search(const tagSearchLink& link, uint32_t first, uint32_t cou
     EnterLive(this, &m_provider);
     CCommuManage* manager = OpenLink(link);
     if (manager == nullptr) {
+        // A port in use with other settings is refused after the search was registered.
+        m_provider.RemoveManager(nullptr, this);
         LeaveLive(this);
         return -1;
     }

@@ -148,13 +148,26 @@ TEST_F(FindMachineSimTest, ADriveWithoutIdentificationIsListedWithAnUnknownModel
 }
 
 TEST_F(FindMachineSimTest, ALinkThatCannotBeOpenedProbesNothing) {
-    CRecordingView view;
-    CFindMachine finder(m_lan, view);
-    EXPECT_EQ(finder.Search(Serial(kMissingComPort), 1, 3), -1);
-    EXPECT_TRUE(finder.Found().empty());
-    EXPECT_EQ(view.ModalRuns(), 0);
-    EXPECT_TRUE(view.Positions().empty());
-    EXPECT_EQ(g_CommuAction.GetMachine(&finder), nullptr);
+    ASSERT_TRUE(StartSim({"--drive", "1:VX410"}));
+    // A drive of the project holds the line at 19200 baud.
+    int project = 0;
+    tagSearchLink otherBaud = Serial();
+    otherBaud.serial.nBaudRate = 9600;
+    CCommuManage* held = g_CommuAction.GetSerialManager(Serial().serial, &project);
+    ASSERT_NE(held, nullptr);
+    for (const tagSearchLink& link : {Serial(kMissingComPort), otherBaud}) {
+        SCOPED_TRACE(link.serial.nPort);
+        CRecordingView view;
+        CFindMachine finder(m_lan, view);
+        EXPECT_EQ(finder.Search(link, 1, 3), -1);
+        EXPECT_TRUE(finder.Found().empty());
+        EXPECT_EQ(view.ModalRuns(), 0);
+        EXPECT_TRUE(view.Positions().empty());
+        EXPECT_EQ(g_CommuAction.GetMachine(&finder), nullptr);
+    }
+    EXPECT_EQ(g_CommuAction.GetManagerInfo(held)->nRefCount, 1);
+    EXPECT_TRUE(held->UserGetTaskIsAllEmpty()) << "nothing was probed on the held line";
+    g_CommuAction.RemoveManager(held, &project);
 }
 
 } // namespace
