@@ -97,14 +97,31 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
         return false;
 
     std::lock_guard lock(m_lock);
-    if (tagTaskItem* queued = FindTask(task.nKey, task.nDevAddr)) {
+    tagTaskItem* queued = FindTask(task.nKey, task.nDevAddr);
+    if (queued == nullptr ||
+        (queued->enState == TASK_STATE_SENT && CarriesNewValues(*queued, task))) {
+        // A frame in flight holds the older values: the newer ones go out after it.
+        m_queues[task.enType].push_back(task);
+    } else {
+        if (CarriesNewValues(*queued, task)) {
+            queued->nCount = task.nCount;
+            std::copy_n(task.wData, task.nCount, queued->wData);
+        }
         if (queued->enState == TASK_STATE_SUSPENDED || queued->enState == TASK_STATE_REMOVE)
             queued->enState = TASK_STATE_READY;
-    } else {
-        m_queues[task.enType].push_back(task);
     }
     m_wake.Notify();
     return true;
+}
+
+// A write asked for again with other values must not be merged into the queued one
+// unchanged: the user's last value would never reach the drive.
+bool CCommuManage::CarriesNewValues(const tagTaskItem& queued, const tagTaskItem& task) {
+    const bool write = task.byFunCode == FUNC_WRITE_REGISTER ||
+                       task.byFunCode == FUNC_WRITE_REGISTERS ||
+                       task.byFunCode == FUNC_WRITE_SEVERAL_UDP;
+    return write && (queued.nCount != task.nCount ||
+                     !std::equal(task.wData, task.wData + task.nCount, queued.wData));
 }
 
 bool CCommuManage::CheckTaskForLink(tagTaskItem& task) const {
@@ -143,12 +160,14 @@ bool CCommuManage::CheckTaskForLink(tagTaskItem& task) const {
     return false;
 }
 
+// A write queued behind its own frame in flight shares its key; the later one counts.
 tagTaskItem* CCommuManage::FindTask(uint32_t nKey, uint32_t nDevAddr) {
+    tagTaskItem* found = nullptr;
     for (TaskList& queue : m_queues)
         for (tagTaskItem& task : queue)
             if (task.nKey == nKey && task.nDevAddr == nDevAddr)
-                return &task;
-    return nullptr;
+                found = &task;
+    return found;
 }
 
 bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {

@@ -86,6 +86,7 @@ private:
     void TakeAnswerOutcome(const tagAnswerOutcome& outcome);
 
     bool CheckTaskForLink(tagTaskItem& task) const;
+    static bool CarriesNewValues(const tagTaskItem& queued, const tagTaskItem& task);
     bool IsSelected(const tagUserAction& action, int nQueue, const tagTaskItem& task) const;
     tagTaskItem* FindTask(uint32_t nKey, uint32_t nDevAddr);
     template <typename Selected> int CountTasks(int nQueue, Selected selected) const;

@@ -1,6 +1,7 @@
 #include "FakeLink.h"
 #include "ManualClock.h"
 #include "TaskLog.h"
+#include "UdpPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,33 @@ TEST_F(ManagerTest, ModifyTaskSelectsByModeAndRejectsBadRequests) {
         EXPECT_TRUE(NoFrameFor(m, c.sent.size()));
         EXPECT_TRUE(m->UserGetTaskIsAllEmpty());
     }
+}
+
+TEST_F(ManagerTest, AWriteAskedForAgainSendsTheNewestValue) {
+    CFakeManager m(COMMU_TYPE_UDP);
+    const auto write = [&](uint32_t key, uint16_t value) {
+        tagTaskItem t = Task(log, TASK_TYPE_ONCE_FIRST, key, 0, 100, 1, FUNC_WRITE_REGISTER);
+        t.wData[0] = value;
+        return m->UserAddTask(t);
+    };
+    const auto value = [](const Bytes& frame) { return frame.at(kUdpHeaderSize + 4); };
+    // Still queued: the one task takes the new value.
+    ASSERT_TRUE(write(0x30, 5));
+    ASSERT_TRUE(write(0x30, 9));
+    EXPECT_EQ(m->UserGetTaskNum(TASK_TYPE_ONCE_FIRST, kDrive), 1);
+    ASSERT_TRUE(m->UserConnect());
+    uint32_t drive = 0;
+    Bytes frame = m.Link().NextFrame(kPatience, &drive);
+    EXPECT_EQ(value(frame), 9);
+    // In flight: the new value follows in a frame of its own; the same value again does not.
+    ASSERT_TRUE(write(0x30, 3));
+    ASSERT_TRUE(write(0x30, 3));
+    m.Link().Answer(UdpAnswer(frame, 0), drive);
+    frame = m.Link().NextFrame(kPatience, &drive);
+    EXPECT_EQ(value(frame), 3);
+    m.Link().Answer(UdpAnswer(frame, 0), drive);
+    ASSERT_TRUE(log.Wait(2));
+    EXPECT_TRUE(NoFrameFor(m, 2));
 }
 
 TEST_F(ManagerTest, OneShotTasksOvertakeCyclicPolling) {
