@@ -135,9 +135,7 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     EXPECT_EQ(machine.PendingCount(), 0u);
     EXPECT_EQ(Count(machine, WM_MACHINE_UPLOAD_STOPPED), 0u);
     EXPECT_TRUE(machine.Data().IsRead(0, 3));
-    // The uploaded set reaches the drive file.
-    EXPECT_TRUE(Eventually([&] { return drive.file.GetConfig(0, 3) == 4000; }));
-    EXPECT_GE(Count(machine, WM_MACHINE_CONFIG_SAVED), 1u);
+    EXPECT_TRUE(m_log.WaitFor(WM_MACHINE_CONFIG_SAVED));
 
     // A download joins consecutive codes of a group into one write on Ethernet.
     // Limits are those before the write: P00.04 stays below the old P00.03.
@@ -156,6 +154,11 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     EXPECT_EQ(g_CommuAction.GetManagerInfo(manager)->nRefCount, 1);
     EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeReleased), 0u);
     EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE), 1u);
+
+    // The drive file holds the last values (read once the object's threads have ended).
+    drive.machine.reset();
+    EXPECT_EQ(drive.file.GetConfig(0, 3), 6000);
+    EXPECT_EQ(drive.file.GetConfig(0, 4), 3500);
 }
 
 TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
