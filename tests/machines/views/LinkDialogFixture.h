@@ -1,9 +1,19 @@
 #pragma once
 
 #include "DatabaseTypes.h"
+#include "FindMachineDlg.h"
+#include "LinkControls.h"
 #include "LinkSettings.h"
 #include "ModelRegistry.h"
+#include "NewMachineDlg.h"
 #include "dialogs/DialogTestFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
@@ -28,13 +38,16 @@ protected:
         CModelRegistry::Instance().SetMachineList(std::move(list));
     }
     void TearDown() override {
+        m_answerTimer.stop();
         CModelRegistry::Instance().Clear();
         SetLinkSettingsFile("");
         DialogTestFixture::TearDown();
     }
 
-    // The computer offers exactly these "COM%d" ports (each backed by a plain file).
-    void SetSerialPorts(const std::vector<int>& ports) {
+    // The computer offers exactly these "COM%d" ports, each backed by a plain file, and
+    // the devices given (numbers above the rule's 128).
+    void SetSerialPorts(const std::vector<int>& ports,
+                        const std::vector<std::pair<int, std::string>>& devices = {}) {
         const std::string path = m_temp.filePath("ports.ini").toStdString();
         std::ofstream ini(path, std::ios::trunc);
         ini << "[SerialPorts]\n";
@@ -45,10 +58,61 @@ protected:
                 std::ofstream(device).put('\n');
             ini << "COM" << n << "=" << (listed ? device : device + ".absent") << "\n";
         }
+        for (const auto& [port, device] : devices)
+            ini << "COM" << port << "=" << device << "\n";
         SetLinkSettingsFile(path);
     }
 
-    static constexpr int kRuleNumberedPorts = 128;
+    // Fills the name, link kind and addresses (range when last is given), presses OK.
+    static bool Submit(CNewMachineDlg& dialog, const char* name, const char* kind,
+                       const char* first, const char* last = nullptr) {
+        dialog.ControlAs<QLineEdit>(CNewMachineDlg::kNameEdit)->setText(name);
+        dialog.ControlAs<QComboBox>(CLinkControls::kLinkKindList)->setCurrentText(kind);
+        const bool ethernet = std::string(kind) == "Enternet";
+        dialog
+            .ControlAs<QLineEdit>(ethernet ? CLinkControls::kFirstIpEdit
+                                           : CLinkControls::kFirstSlaveEdit)
+            ->setText(first);
+        dialog
+            .ControlAs<QRadioButton>(last ? CNewMachineDlg::kAddRangeRadio
+                                          : CNewMachineDlg::kAddOneRadio)
+            ->setChecked(true);
+        if (last)
+            dialog
+                .ControlAs<QLineEdit>(ethernet ? CLinkControls::kLastIpEdit
+                                               : CLinkControls::kLastSlaveEdit)
+                ->setText(last);
+        dialog.ControlAs<QPushButton>(1)->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+    // As soon as the found-drive list shows (in whatever event loop runs then): keeps
+    // its title and rows, unchecks the given rows and ends it with OK or cancel.
+    void AnswerFoundList(std::vector<int> uncheck, bool ok) {
+        m_answerTimer.disconnect();
+        QObject::connect(&m_answerTimer, &QTimer::timeout, [this, uncheck, ok] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* list = qobject_cast<CFindMachineDlg*>(w);
+                if (list && list->isVisible()) {
+                    m_answerTimer.stop();
+                    Answer(*list, uncheck, ok);
+                }
+            }
+        });
+        m_answerTimer.start(10);
+    }
+
+    void Answer(CFindMachineDlg& list, const std::vector<int>& uncheck, bool ok) {
+        m_listTitle = list.windowTitle().toStdString();
+        QTreeWidget* rows = list.List();
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            m_rows.push_back({rows->topLevelItem(i)->text(0).toStdString(),
+                              rows->topLevelItem(i)->text(1).toStdString(),
+                              rows->topLevelItem(i)->text(2).toStdString()});
+        for (const int row : uncheck)
+            rows->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
+        list.ControlAs<QPushButton>(ok ? 1 : 2)->click();
+    }
 
     // Drives of a project: serial at 19200 baud, even parity; Ethernet with a port pair.
     static tagConverterInfo SerialDrive(const std::string& key, int port, int address) {
@@ -76,4 +140,9 @@ protected:
         drive.nEthernetPort2 = oscillo;
         return drive;
     }
+
+    static constexpr int kRuleNumberedPorts = 128;
+    QTimer m_answerTimer;
+    std::vector<std::vector<std::string>> m_rows;
+    std::string m_listTitle;
 };

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include <memory>
 
@@ -44,50 +42,6 @@ protected:
         return dialog;
     }
 
-    // Fills the name, link kind and addresses (range when last is given), presses OK.
-    static bool Submit(CNewMachineDlg& dialog, const char* name, const char* kind,
-                       const char* first, const char* last = nullptr) {
-        dialog.ControlAs<QLineEdit>(CNewMachineDlg::kNameEdit)->setText(name);
-        dialog.ControlAs<QComboBox>(CLinkControls::kLinkKindList)->setCurrentText(kind);
-        const bool ethernet = std::string(kind) == "Enternet";
-        dialog
-            .ControlAs<QLineEdit>(ethernet ? CLinkControls::kFirstIpEdit
-                                           : CLinkControls::kFirstSlaveEdit)
-            ->setText(first);
-        dialog
-            .ControlAs<QRadioButton>(last ? CNewMachineDlg::kAddRangeRadio
-                                          : CNewMachineDlg::kAddOneRadio)
-            ->setChecked(true);
-        if (last)
-            dialog
-                .ControlAs<QLineEdit>(ethernet ? CLinkControls::kLastIpEdit
-                                               : CLinkControls::kLastSlaveEdit)
-                ->setText(last);
-        dialog.ControlAs<QPushButton>(1)->click();
-        return dialog.result() == QDialog::Accepted;
-    }
-
-    // When the found-drive list shows: keeps its rows, unchecks the given ones and ends
-    // it with OK or cancel.
-    void AnswerFoundList(std::vector<int> uncheck, bool ok) {
-        QTimer::singleShot(0, [this, uncheck, ok] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* list = qobject_cast<CFindMachineDlg*>(w);
-                if (!list || !list->isVisible())
-                    continue;
-                m_listTitle = list->windowTitle().toStdString();
-                QTreeWidget* rows = list->List();
-                for (int i = 0; i < rows->topLevelItemCount(); ++i)
-                    m_rows.push_back({rows->topLevelItem(i)->text(0).toStdString(),
-                                      rows->topLevelItem(i)->text(1).toStdString(),
-                                      rows->topLevelItem(i)->text(2).toStdString()});
-                for (const int row : uncheck)
-                    rows->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
-                list->ControlAs<QPushButton>(ok ? 1 : 2)->click();
-            }
-        });
-    }
-
     static tagFoundMachine Found(const std::string& model, uint32_t ip, int slave = 0) {
         tagFoundMachine found;
         found.strModel = model;
@@ -99,8 +53,6 @@ protected:
     std::vector<tagSearchCall> m_searches;
     std::vector<tagFoundMachine> m_found;
     int m_searchResult = 0;
-    std::vector<std::vector<std::string>> m_rows;
-    std::string m_listTitle;
 };
 
 TEST_F(NewMachineDlgTest, RefusesInTheOrderOfTheChecks) {
