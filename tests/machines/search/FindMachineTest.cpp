@@ -125,6 +125,44 @@ TEST_F(FindMachineTest, UdpAnswersNameTheModelAndTheSearchLeavesTheProjectsTasks
     m_provider.RemoveManager(shared, &m_project);
 }
 
+// On a serial line the second register is 0x3016; an exception answer carries no word,
+// and the older Ethernet words name no model there.
+TEST_F(FindMachineTest, SerialAnswersNameTheModelFromTheWordsTheyCarry) {
+    CCommuManage* shared = m_provider.GetSerialManager(SerialLink().serial, &m_project);
+    linktest::CFakeLink& link = *m_provider.Link(kCom);
+    CFindMachine finder(nullptr, m_view, &m_provider);
+    CSearchThread search(finder, SerialLink(), 3, 1);
+    const Bytes probe = link.NextFrame();
+    ASSERT_EQ(probe.size(), 8u);
+    EXPECT_EQ(Bytes(probe.begin(), probe.begin() + 6), (Bytes{3, 6, 0x32, 0x00, 0, 1}));
+    link.Answer(probe);
+
+    const struct {
+        uint16_t reg;
+        Bytes answer;
+    } reads[] = {{0x2103, linktest::ModbusException(3, FUNC_READ_REGISTERS, 2)},
+                 {0x3016, linktest::ModbusReadAnswer(3, {0x4514})},
+                 {0x1006, linktest::ModbusReadAnswer(3, {6})}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.reg);
+        const Bytes read = link.NextFrame();
+        ASSERT_EQ(read.size(), 8u);
+        EXPECT_EQ(
+            Bytes(read.begin(), read.begin() + 6),
+            (Bytes{3, 3, static_cast<uint8_t>(r.reg >> 8), static_cast<uint8_t>(r.reg), 0, 1}));
+        link.Answer(r.answer);
+    }
+    EXPECT_EQ(search.Join(), 1);
+    const std::vector<tagFoundMachine> found = finder.Found();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].nSerialAddress, 3);
+    EXPECT_EQ(found[0].strModel, "RTA180");
+    EXPECT_EQ(found[0].words, (std::vector<uint16_t>{0x4514, 6}));
+    EXPECT_EQ(m_view.Positions().back(), 4);
+    EXPECT_EQ(m_provider.UserCount(shared), 1) << "the search gave its share back";
+    m_provider.RemoveManager(shared, &m_project);
+}
+
 // The user cancels while the first probe waits for its answer; the answer comes after the
 // search object is gone and nothing of it is touched.
 TEST_F(FindMachineTest, ACancelledSearchRemovesItsTasksAndIgnoresALateAnswer) {
@@ -136,8 +174,7 @@ TEST_F(FindMachineTest, ACancelledSearchRemovesItsTasksAndIgnoresALateAnswer) {
         CSearchThread search(finder, SerialLink(), 1, 5);
         probe = link.NextFrame();
         ASSERT_EQ(probe.size(), 8u);
-        EXPECT_EQ(probe[0], 1);
-        EXPECT_EQ(probe[1], FUNC_WRITE_REGISTER);
+        EXPECT_EQ(Bytes(probe.begin(), probe.begin() + 6), (Bytes{1, 6, 0x32, 0x00, 0, 1}));
         m_view.Cancel();
         EXPECT_EQ(search.Join(), 0);
         EXPECT_EQ(m_provider.GetMachine(&finder), nullptr);
