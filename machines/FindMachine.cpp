@@ -23,7 +23,8 @@ constexpr uint32_t kEthernetModelRegister = 0x1002;
 constexpr uint32_t kVersionRegister = 0x1006;
 constexpr uint16_t kTimeOutMs = 500;
 constexpr uint8_t kAttempts = 2;
-constexpr int kStepsPerAddress = 4; // the probe and three identification reads
+constexpr int kIdentityReads = 3;
+constexpr int kStepsPerAddress = 1 + kIdentityReads; // the probe and its reads
 constexpr uint32_t kLastSlave = 247;
 
 struct tagModelCode {
@@ -219,7 +220,7 @@ void CFindMachine::SFunCallback_Search(void* pUser, uint32_t, uint32_t nDevAddr,
 
 void CFindMachine::OnProbe(uint32_t devAddr, uint8_t result) {
     if (result >= RESULT_NO_ANSWER) {
-        Advance(3 + 1); // the probe and the identification reads that will not happen
+        Advance(1 + kIdentityReads); // the probe and the reads that will not happen
         return;
     }
     tagFoundMachine found;
@@ -231,11 +232,11 @@ void CFindMachine::OnProbe(uint32_t devAddr, uint8_t result) {
     else
         found.nSerialAddress = static_cast<int32_t>(devAddr);
     m_found.push_back(found);
-    Advance(1 + 3 - QueueIdentityReads(devAddr));
+    Advance(1 + kIdentityReads - QueueIdentityReads(devAddr));
 }
 
 int CFindMachine::QueueIdentityReads(uint32_t devAddr) {
-    const uint32_t registers[] = {
+    const uint32_t registers[kIdentityReads] = {
         kModelRegister, m_udp ? kEthernetModelRegister : kSerialModelRegister, kVersionRegister};
     int queued = 0;
     for (uint32_t reg : registers)
