@@ -112,7 +112,7 @@ QStackedWidget* CLinkControls::AddressStack(QLineEdit* slave, CIpAddressEdit* ip
     auto* stack = new QStackedWidget(&m_dialog);
     stack->addWidget(slave);
     stack->addWidget(ip);
-    // Both pages are one line high; the stack must not stretch like a page list.
+    // Both fields are one line high; the stack must not grow like a page list.
     stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return stack;
 }

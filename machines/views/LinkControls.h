@@ -103,7 +103,7 @@ private:
     CIpAddressEdit* m_lastIp = nullptr;
     QLabel* m_firstLabel;
     QLabel* m_lastLabel = nullptr;
-    QStackedWidget* m_firstStack;
+    QStackedWidget* m_firstStack = nullptr;
     QStackedWidget* m_lastStack = nullptr;
     // The settings lists with their labels, each shown for one link kind.
     struct tagListRow {
