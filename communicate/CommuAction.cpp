@@ -36,8 +36,11 @@ CCommuManage* CCommuAction::ShareOrCreate(ManagerList& list, void* pMachine, Mat
             ++info->nRefCount;
             return info->pManager;
         }
-        if (exist == -1)
-            return nullptr; // the port is in use with other settings
+        if (exist == -1) {
+            // The port is in use with other settings: nothing is held for the refused one.
+            UnregisterMachine(pMachine);
+            return nullptr;
+        }
     }
     std::unique_ptr<CCommuManage> manager = create();
     CCommuManage* created = manager.get();

@@ -107,6 +107,12 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
             queued->nCount = task.nCount;
             std::copy_n(task.wData, task.nCount, queued->wData);
         }
+        if (queued->enState == TASK_STATE_REMOVE) {
+            // Its old owner gave it up and may be gone: the answer goes to the new one.
+            queued->pfnCallBack = task.pfnCallBack;
+            queued->pUser = task.pUser;
+            queued->nExtra = task.nExtra;
+        }
         if (queued->enState == TASK_STATE_SUSPENDED || queued->enState == TASK_STATE_REMOVE)
             queued->enState = TASK_STATE_READY;
     }

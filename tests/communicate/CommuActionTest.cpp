@@ -60,6 +60,7 @@ TEST_F(RegistryTest, SerialManagersAreSharedOnlyWithIdenticalSettings) {
     EXPECT_EQ(g_CommuAction.GetSerialManager(com, &machineB), shared);
     EXPECT_EQ(g_CommuAction.GetManagerInfo(shared)->nRefCount, 2);
     EXPECT_EQ(g_CommuAction.GetSerialManager({kComPort, 9600, 8, 1, 'n'}, &machineC), nullptr);
+    EXPECT_EQ(g_CommuAction.GetMachine(&machineC), nullptr); // refused: not registered
 
     // A port that cannot be opened gives no manager and leaves the machine unregistered.
     settings.MapPort(kComPort + 1, "/dev/no-such-port");

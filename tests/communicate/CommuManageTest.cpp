@@ -126,12 +126,16 @@ TEST_F(ManagerTest, DuplicatesAreNotAddedButReArmSuspendedAndRemovedTasks) {
     ASSERT_TRUE(m->UserModifyTask(Action(3, 0, kDrive, 0x20), TASK_STATE_SUSPENDED));
     ASSERT_TRUE(m->UserModifyTask(Action(3, 0, kDrive, 0x21), TASK_STATE_REMOVE));
     ASSERT_TRUE(m->UserAddTask(Task(log, TASK_TYPE_CYCLE, 0x20, 1000)));
-    ASSERT_TRUE(m->UserAddTask(Task(log, TASK_TYPE_ONCE_FIRST, 0x21)));
+    // The removed task's owner gave it up: the one asking again gets its answers.
+    CDoneLog newOwner;
+    ASSERT_TRUE(m->UserAddTask(Task(newOwner, TASK_TYPE_ONCE_FIRST, 0x21)));
     EXPECT_EQ(m->UserGetTaskNum(TASK_TYPE_CYCLE, kDrive), 2);
     EXPECT_EQ(m->UserGetTaskNum(TASK_TYPE_ONCE_FIRST, kDrive), 0);
 
     ASSERT_TRUE(m->UserConnect());
     EXPECT_EQ(AnswerFrames(m, 3), (std::vector<uint32_t>{0, 0x20, 0x21}));
+    ASSERT_TRUE(newOwner.Wait(1));
+    EXPECT_EQ(newOwner.Done()[0].key, 0x21u);
 }
 
 TEST_F(ManagerTest, ModifyTaskSelectsByModeAndRejectsBadRequests) {
