@@ -7,11 +7,16 @@
 
 namespace {
 
-constexpr std::string_view kRectifierSuffix = "RECTIFIER";
+struct tagNamedModel {
+    std::string_view model;
+    const char* key;
+};
 
 // The rectifier models whose names the language files hold.
-constexpr std::array<std::string_view, 3> kNamedRectifiers{"RTA150ARECTIFIER", "VX620RECTIFIER",
-                                                           "VX4100RECTIFIER"};
+constexpr std::array<tagNamedModel, 3> kNamedRectifiers{
+    {{"RTA150ARECTIFIER", "IDS_RECTIFIER_RTA150A"},
+     {"VX620RECTIFIER", "IDS_RECTIFIER_VX620"},
+     {"VX4100RECTIFIER", "IDS_RECTIFIER_VX4100"}}};
 
 } // namespace
 
@@ -24,12 +29,9 @@ const std::vector<std::string>& OfferedDriveModels() {
 }
 
 std::string RectifierTextKey(const std::string& model) {
-    for (const std::string_view named : kNamedRectifiers)
-        if (model == named) {
-            std::string key = "IDS_RECTIFIER_";
-            key.append(named.substr(0, named.size() - kRectifierSuffix.size()));
-            return key;
-        }
+    for (const tagNamedModel& named : kNamedRectifiers)
+        if (model == named.model)
+            return named.key;
     return {};
 }
 

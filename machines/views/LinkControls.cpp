@@ -41,6 +41,8 @@ constexpr int kDefaultBaud = 9600;
 constexpr int kDefaultDataBits = 8;
 constexpr int kDefaultStopBits = 1;
 constexpr int kDefaultSlave = 1;
+// Ports below 1024 need privileges on Linux, so a new drive starts on the pair that opens.
+constexpr int kDefaultUdpPort = 6000;
 
 template <size_t N> void AddNumbers(QComboBox* list, const std::array<int, N>& values) {
     for (const int v : values)
@@ -148,6 +150,8 @@ void CLinkControls::CreateEthernetLists() {
     m_oscilloPort = AddList(kOscilloPortList, kEthernet);
     AddNumbers(m_udpPort, kUdpPorts);
     AddNumbers(m_oscilloPort, kOscilloPorts);
+    SelectData(m_udpPort, kDefaultUdpPort);
+    SelectData(m_oscilloPort, kDefaultUdpPort + 1);
     connect(m_udpPort, &QComboBox::currentIndexChanged, this,
             [this] { PairPorts(m_udpPort, m_oscilloPort); });
     connect(m_oscilloPort, &QComboBox::currentIndexChanged, this,

@@ -126,8 +126,8 @@ protected:
         drive.nDataBits = 8;
         drive.nStopBits = 1;
         drive.cParity = 'e';
-        drive.nEthernetPort1 = 100;
-        drive.nEthernetPort2 = 101;
+        drive.nEthernetPort1 = 6000; // the pair a new drive starts with
+        drive.nEthernetPort2 = 6001;
         return drive;
     }
 

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(NewMachineDlgTest, RefusesInTheOrderOfTheChecks) {
     const std::vector<tagConverterInfo> project{SerialDrive("pump", 3, 17),
-                                                EthernetDrive("fan", kNet + 20, 100, 101)};
+                                                EthernetDrive("fan", kNet + 20, 6000, 6001)};
     const struct {
         const char* name;
         const char* kind;
@@ -177,7 +177,7 @@ TEST_F(NewMachineDlgTest, ASearchThatFindsNothingSaysWhy) {
 
 TEST_F(NewMachineDlgTest, AddsTheChosenFoundDrivesWithTheirNames) {
     // .14 answers on fan's station and ports: it is left out and reported once.
-    const std::vector<tagConverterInfo> project{EthernetDrive("fan", kNet + 14, 100, 101)};
+    const std::vector<tagConverterInfo> project{EthernetDrive("fan", kNet + 14, 6000, 6001)};
     m_found = {Found("VX620RECTIFIER", kNet + 11), Found("", kNet + 12), Found("VX410", kNet + 14),
                Found("RTA150A", kNet + 13), Found("eVARG", kNet + 15)};
     m_searchResult = int(m_found.size());
@@ -187,8 +187,8 @@ TEST_F(NewMachineDlgTest, AddsTheChosenFoundDrivesWithTheirNames) {
 
     ASSERT_EQ(m_searches.size(), 1u);
     EXPECT_EQ(m_searches[0].link.nLinkKind, 1);
-    EXPECT_EQ(m_searches[0].link.nPort, 100);
-    EXPECT_EQ(m_searches[0].link.nOscilloPort, 101);
+    EXPECT_EQ(m_searches[0].link.nPort, 6000);
+    EXPECT_EQ(m_searches[0].link.nOscilloPort, 6001);
     EXPECT_EQ(m_searches[0].first, kNet + 10);
     EXPECT_EQ(m_searches[0].count, 10u);
 
@@ -218,8 +218,8 @@ TEST_F(NewMachineDlgTest, AddsTheChosenFoundDrivesWithTheirNames) {
     EXPECT_EQ(drives[2].nEthernetAddress, int32_t(kNet + 15));
     for (const auto& drive : drives) {
         EXPECT_EQ(drive.nLinkType, 1);
-        EXPECT_EQ(drive.nEthernetPort1, 100);
-        EXPECT_EQ(drive.nEthernetPort2, 101);
+        EXPECT_EQ(drive.nEthernetPort1, 6000);
+        EXPECT_EQ(drive.nEthernetPort2, 6001);
     }
     EXPECT_EQ(dialog->LastNumber(), 7);
 }
