@@ -1,5 +1,4 @@
-// Saves a picture of each link dialog in every shipped language, for a person to look
-// at: cut texts, missing glyphs, layout. Run by hand (under Xvfb for real windows):
+// Saves a picture of each link dialog in every shipped language (see ScreenshotRun.h):
 //   MachineDialogScreenshots <data folder> <output folder>
 #include "DatabaseTypes.h"
 #include "DlgSetCommu.h"
@@ -8,25 +7,15 @@
 #include "LinkControls.h"
 #include "ModelRegistry.h"
 #include "NewMachineDlg.h"
+#include "ScreenshotRun.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
-
-#include <cstdio>
 
 namespace {
-
-void Save(QWidget& dialog, const QString& folder, const QString& name) {
-    dialog.show();
-    QTest::qWait(100);
-    const QString path = QDir(folder).filePath(name + ".png");
-    std::printf("%s %s\n", dialog.grab().save(path) ? "saved" : "FAILED", qPrintable(path));
-}
 
 // Model names and function-code versions: the first and the last column of each row.
 void LoadMachineList(const std::string& data) {
@@ -59,14 +48,14 @@ tagConverterInfo EthernetDrive() {
 
 void SaveNewMachine(CKSLanHandle& lan, const QString& out, const QString& suffix) {
     CNewMachineDlg serial(&lan, {}, 3, {});
-    Save(serial, out, "NewMachineDlg_COM" + suffix);
+    SaveScreenshot(serial, out, "NewMachineDlg_COM" + suffix);
     CNewMachineDlg ethernet(&lan, {}, 3, {});
     ethernet.ControlAs<QComboBox>(CNewMachineDlg::kModelList)->setCurrentIndex(12);
     ethernet.ControlAs<QComboBox>(CLinkControls::kLinkKindList)->setCurrentText("Enternet");
     ethernet.ControlAs<QRadioButton>(CNewMachineDlg::kAddRangeRadio)->setChecked(true);
     ethernet.ControlAs<QLineEdit>(CLinkControls::kFirstIpEdit)->setText("192.168.1.10");
     ethernet.ControlAs<QLineEdit>(CLinkControls::kLastIpEdit)->setText("192.168.1.40");
-    Save(ethernet, out, "NewMachineDlg_Ethernet" + suffix);
+    SaveScreenshot(ethernet, out, "NewMachineDlg_Ethernet" + suffix);
 }
 
 void SaveFindMachine(CKSLanHandle& lan, const QString& out, const QString& suffix) {
@@ -79,40 +68,29 @@ void SaveFindMachine(CKSLanHandle& lan, const QString& out, const QString& suffi
     found[2].strModel = "VX4100";
     found[2].nIpAddress = 0xC0A80114u;
     CFindMachineDlg ethernet(&lan, link, found);
-    Save(ethernet, out, "FindMachineDlg_Ethernet" + suffix);
+    SaveScreenshot(ethernet, out, "FindMachineDlg_Ethernet" + suffix);
     link.nLinkKind = 0;
     link.serial.nPort = 3;
     found[0].nSerialAddress = 1;
     found[1].nSerialAddress = 2;
     found[2].nSerialAddress = 17;
     CFindMachineDlg serial(&lan, link, found);
-    Save(serial, out, "FindMachineDlg_COM" + suffix);
+    SaveScreenshot(serial, out, "FindMachineDlg_COM" + suffix);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: MachineDialogScreenshots <data folder> <output folder>\n");
+    tagScreenshotRun run;
+    if (!ParseScreenshotArgs(argc, argv, run))
         return 2;
-    }
-    const std::string data = argv[1];
-    const QString out = argv[2];
-    QDir().mkpath(out);
-    const std::string settings = QDir(out).filePath("setting.ini").toStdString();
-    LoadMachineList(data);
-
-    for (const char* code : {"EN", "CN"}) {
-        CKSLanHandle lan;
-        lan.InitLanguage(data + "/Language/language.ini");
-        lan.SetSettingIniPathName(settings);
-        lan.LoadLanguage(settings, data, code);
-        const QString suffix = QString("_") + code;
-        SaveNewMachine(lan, out, suffix);
-        SaveFindMachine(lan, out, suffix);
+    LoadMachineList(run.data);
+    ForEachShippedLanguage(run, [&](CKSLanHandle& lan, const QString& suffix) {
+        SaveNewMachine(lan, run.out, suffix);
+        SaveFindMachine(lan, run.out, suffix);
         CDlgSetCommu commu(&lan, {EthernetDrive()}, 0, nullptr);
-        Save(commu, out, "DlgSetCommu" + suffix);
-    }
+        SaveScreenshot(commu, run.out, "DlgSetCommu" + suffix);
+    });
     return 0;
 }
