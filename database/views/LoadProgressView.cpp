@@ -2,7 +2,7 @@
 
 #include "DlgMyProgress.h"
 
-#include <QMetaObject>
+#include "QueuedCall.h"
 
 CLoadProgressView::CLoadProgressView(const QString& title) : m_dialog(new CDlgMyProgress) {
     m_dialog->SetProgressTitle(title);
@@ -13,23 +13,11 @@ CLoadProgressView::~CLoadProgressView() {
 }
 
 void CLoadProgressView::SetProgressRange(int range) {
-    QMetaObject::invokeMethod(
-        m_dialog,
-        [d = m_dialog, range] {
-            if (d)
-                d->SetProgressRange(range);
-        },
-        Qt::QueuedConnection);
+    QueueOnDialog(m_dialog, [range](CDlgMyProgress& d) { d.SetProgressRange(range); });
 }
 
 void CLoadProgressView::SetProgressPos(int pos) {
-    QMetaObject::invokeMethod(
-        m_dialog,
-        [d = m_dialog, pos] {
-            if (d)
-                d->SetProgressPos(pos);
-        },
-        Qt::QueuedConnection);
+    QueueOnDialog(m_dialog, [pos](CDlgMyProgress& d) { d.SetProgressPos(pos); });
 }
 
 void CLoadProgressView::Close() {

@@ -2,7 +2,7 @@
 
 #include "DlgProgress.h"
 
-#include <QMetaObject>
+#include "QueuedCall.h"
 
 CSearchProgressView::CSearchProgressView(CKSLanHandle* lan) : m_dialog(new CDlgProgress) {
     m_dialog->SetLanHandlePoint(lan);
@@ -14,34 +14,17 @@ CSearchProgressView::~CSearchProgressView() {
 }
 
 void CSearchProgressView::SetProgressRange(int range) {
-    QMetaObject::invokeMethod(
-        m_dialog,
-        [d = m_dialog, range] {
-            if (d)
-                d->SetTotal(range);
-        },
-        Qt::QueuedConnection);
+    QueueOnDialog(m_dialog, [range](CDlgProgress& d) { d.SetTotal(range); });
 }
 
 void CSearchProgressView::SetProgressPos(int pos) {
-    QMetaObject::invokeMethod(
-        m_dialog,
-        [d = m_dialog, pos] {
-            if (d)
-                d->SetPos(pos);
-        },
-        Qt::QueuedConnection);
+    QueueOnDialog(m_dialog, [pos](CDlgProgress& d) { d.SetPos(pos); });
 }
 
 // The dialog has no text line of its own; the title carries the search's state.
 void CSearchProgressView::SetProgressText(const std::string& text) {
-    QMetaObject::invokeMethod(
-        m_dialog,
-        [d = m_dialog, t = QString::fromStdString(text)] {
-            if (d)
-                d->setWindowTitle(t);
-        },
-        Qt::QueuedConnection);
+    QueueOnDialog(m_dialog,
+                  [t = QString::fromStdString(text)](CDlgProgress& d) { d.setWindowTitle(t); });
 }
 
 void CSearchProgressView::Close() {
