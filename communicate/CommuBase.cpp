@@ -49,8 +49,9 @@ void CCommuBase::SetBufSize_RecvNormal(int nSize) {
 bool CCommuBase::CreateThread_Base() {
     m_stop = false;
     m_stopEvent.Reset();
-    if (!m_stopEvent.IsValid() || !m_recvThread.Start([this] { ThreadProc_ReceiveNormal(); }) ||
-        !m_sendThread.Start([this] { ThreadProc_SendNormal(); })) {
+    if (!m_stopEvent.IsValid() ||
+        !m_recvThread.Start([this] { ThreadProc_ReceiveNormal(); }, "zor-link-recv") ||
+        !m_sendThread.Start([this] { ThreadProc_SendNormal(); }, "zor-link-send")) {
         ExitThread_Base();
         return false;
     }

@@ -76,7 +76,7 @@ void CCommuEthernetUDP::SetBufSize_RecvOscillo(int nSize) {
 }
 
 bool CCommuEthernetUDP::CreateThread_Oscillo() {
-    return m_oscilloThread.Start([this] { ThreadProc_ReceiveOscillo(); });
+    return m_oscilloThread.Start([this] { ThreadProc_ReceiveOscillo(); }, "zor-oscillo");
 }
 
 void CCommuEthernetUDP::ExitThread_Oscillo() {

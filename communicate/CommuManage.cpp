@@ -66,7 +66,7 @@ bool CCommuManage::UserConnect() {
     if (!m_link || !m_link->Connect())
         return false;
     m_stop = false;
-    if (!m_worker.Start([this] { ThreadProc_Manage(); })) {
+    if (!m_worker.Start([this] { ThreadProc_Manage(); }, "zor-manage")) {
         m_link->Disconnect();
         m_stop = true;
         return false;

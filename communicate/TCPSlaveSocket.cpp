@@ -45,7 +45,7 @@ bool CTCPSlaveSocket::Connect(const std::string& address, uint16_t nPort) {
         return false;
     }
     m_notifyThread.WaitForThreadFinish(); // one left over from an earlier connection
-    return m_notifyThread.Start([this] { NotifyLoop(); });
+    return m_notifyThread.Start([this] { NotifyLoop(); }, "zor-tcp-notify");
 }
 
 void CTCPSlaveSocket::Close() {

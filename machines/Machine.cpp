@@ -72,8 +72,8 @@ CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
     SetLink(m_linkKind, m_devAddr);
     if (!setup.bStartThreads)
         return;
-    if (!m_reconnectThread.Start([this] { ReconnectThread(); }) ||
-        !m_recordThread.Start([this] { StateRecordThread(); }))
+    if (!m_reconnectThread.Start([this] { ReconnectThread(); }, "zor-reconnect") ||
+        !m_recordThread.Start([this] { StateRecordThread(); }, "zor-record"))
         ZLOG_ERROR("the threads of drive " << m_model << " could not be started");
 }
 
@@ -137,7 +137,7 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
         return false;
     }
     m_pManager = manager;
-    m_linkUsers = Provider().UserCount(manager);
+    m_reconnectWake.Notify(); // a drive not answering yet is probed from now on
     m_decoder.ClearReadFlags();
     if (m_model == "RTA180" || m_model == "MQL310")
         m_modelValue = m_linkKind == kLinkEthernet ? 122 : 127;
@@ -414,6 +414,7 @@ void CMachine::SetConnectState(int32_t state) {
     if (state == kMachineConnected)
         Post(WM_MACHINE_NOTICE, kNoticeLinkUp);
     m_recordWake.Notify();
+    m_reconnectWake.Notify();
 }
 
 std::string CMachine::DriveStateText() const {

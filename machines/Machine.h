@@ -175,6 +175,7 @@ private:
     void ReconnectThread();
     void StateRecordThread();
     std::chrono::milliseconds RecordWait() const;
+    std::chrono::milliseconds ReconnectWait() const;
 
     const std::string m_model;
     // Changed only by Reconnect, while the object holds no manager.
@@ -215,9 +216,6 @@ private:
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};
-    // Users of the link, as the registry counted them at the last connect or reconnect
-    // pass: task callbacks must not ask the registry (its lock comes before the manager's).
-    std::atomic<int32_t> m_linkUsers{0};
 
     std::atomic<bool> m_stop{false};
     CWakeSignal m_reconnectWake;

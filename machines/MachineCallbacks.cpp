@@ -16,7 +16,8 @@
 namespace {
 
 constexpr size_t kColAccessRefused = 6; // machine list column 7
-constexpr auto kLongestRecordWait = std::chrono::seconds(60);
+// The longest a thread of the object sleeps without a reason to wake.
+constexpr auto kLongestWait = std::chrono::seconds(60);
 constexpr int kReadingsBeforeRecords = 2;
 
 bool IsWrite(uint8_t func) {
@@ -217,7 +218,7 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
         return;
     }
-    if (m_linkUsers == 1 || CSettingStore::Instance().RetryConnect())
+    if (Provider().UserCount(m_pManager.load()) == 1 || CSettingStore::Instance().RetryConnect())
         LoseLink();
     // The rest of the transfer would only time out as well.
     Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
@@ -279,12 +280,11 @@ bool CMachine::ReconnectPass() {
     const CSettingStore& settings = CSettingStore::Instance();
     if (manager == nullptr)
         return false;
-    m_linkUsers = Provider().UserCount(manager);
     if (m_state == kMachineConnected || !settings.RetryConnect())
         return false;
     const uint32_t now = CLocalClock::MillisecondOfDay();
     const auto retryTime = static_cast<uint32_t>(std::max(0, settings.RetryTime()));
-    if (!m_reconnect.IsAttemptDue(now, m_linkUsers, retryTime))
+    if (!m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime))
         return false;
     m_reconnect.Attempted(now);
     ++m_attempts;
@@ -331,8 +331,17 @@ tagValueInfo CMachine::StateSnapshot(uint32_t nowMs) const {
 void CMachine::ReconnectThread() {
     while (!m_stop) {
         ReconnectPass();
-        m_reconnectWake.WaitFor(std::chrono::milliseconds(CReconnectPolicy::kPassMs));
+        m_reconnectWake.WaitFor(ReconnectWait());
     }
+}
+
+std::chrono::milliseconds CMachine::ReconnectWait() const {
+    // A connected drive, or one without a link, has nothing to probe until its state or
+    // its link changes, and both wake the thread; 32 drives would otherwise wake it 160
+    // times a second for nothing.
+    if (m_pManager.load() == nullptr || m_state == kMachineConnected)
+        return kLongestWait;
+    return std::chrono::milliseconds(CReconnectPolicy::kPassMs);
 }
 
 void CMachine::StateRecordThread() {
@@ -350,8 +359,8 @@ std::chrono::milliseconds CMachine::RecordWait() const {
                        m_state == kMachineConnected &&
                        m_decoder.RunAnswers() >= kReadingsBeforeRecords;
     if (!ready)
-        return kLongestRecordWait;
+        return kLongestWait;
     const uint32_t wait = m_recordClock.MsUntilDue(CLocalClock::MillisecondOfDay());
     return std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(1),
-                      std::chrono::milliseconds(kLongestRecordWait));
+                      std::chrono::milliseconds(kLongestWait));
 }

@@ -20,7 +20,8 @@ public:
                                                 void* pMachine) = 0;
     virtual void RemoveManager(CCommuManage* pManager, void* pMachine) = 0;
     virtual void* GetMachine(void* pMachine) const = 0;
-    // Machine objects sharing the manager; 0 when the manager is not listed.
+    // Machine objects sharing the manager; 0 when the manager is not listed. Called from
+    // task callbacks too, so it takes no lock of a registry or a manager.
     virtual int32_t UserCount(CCommuManage* pManager) = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "Logger.h"
 #include "PlatformThread.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <system_error>
 
@@ -22,13 +24,15 @@ CThreadHandle::~CThreadHandle() {
     WaitForThreadFinish();
 }
 
-bool CThreadHandle::Start(std::function<void()> body) {
+bool CThreadHandle::Start(std::function<void()> body, const std::string& name) {
     if (m_thread.joinable())
         return false;
     auto finish = std::make_shared<tagFinish>();
     try {
-        m_thread = StartHighPriorityThread([this, finish, body = std::move(body)] {
+        m_thread = StartHighPriorityThread([this, finish, body = std::move(body), name] {
             m_id = std::this_thread::get_id();
+            if (!name.empty())
+                pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
             // Marks the end also when body throws (the starter logs the exception).
             struct tagMarkDone {
                 tagFinish& finish;

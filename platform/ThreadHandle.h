@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 // A thread of the system that can be waited for while the waiting thread keeps
@@ -17,8 +18,9 @@ public:
     CThreadHandle& operator=(const CThreadHandle&) = delete;
 
     // Starts body at the highest priority the process may take; false when no thread
-    // could be created. An exception escaping body is logged and ends the thread.
-    bool Start(std::function<void()> body);
+    // could be created. An exception escaping body is logged and ends the thread. The
+    // name (at most 15 characters kept) shows in top, ps, perf and debuggers.
+    bool Start(std::function<void()> body, const std::string& name = {});
     bool IsStarted() const { return m_thread.joinable(); }
     bool IsCurrentThread() const { return m_id.load() == std::this_thread::get_id(); }
 

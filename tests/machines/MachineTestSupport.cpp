@@ -133,6 +133,10 @@ CCommuManage* CFakeProvider::Share(int port, enCommuType type, void* pMachine) {
         ++m_created;
     }
     ++entry.users;
+    {
+        std::lock_guard machines(m_machineMutex);
+        m_userCounts[&**entry.manager] = entry.users;
+    }
     return &**entry.manager;
 }
 
@@ -155,6 +159,10 @@ void CFakeProvider::RemoveManager(CCommuManage* pManager, void* pMachine) {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (&**it->second.manager != pManager)
                 continue;
+            {
+                std::lock_guard machines(m_machineMutex);
+                m_userCounts[pManager] = it->second.users - 1;
+            }
             if (--it->second.users == 0) {
                 doomed = std::move(it->second.manager);
                 m_entries.erase(it);
@@ -172,11 +180,9 @@ void* CFakeProvider::GetMachine(void* pMachine) const {
 }
 
 int32_t CFakeProvider::UserCount(CCommuManage* pManager) {
-    std::lock_guard lock(m_mutex);
-    for (const auto& [port, entry] : m_entries)
-        if (&**entry.manager == pManager)
-            return entry.users;
-    return 0;
+    std::lock_guard lock(m_machineMutex);
+    const auto it = m_userCounts.find(pManager);
+    return it == m_userCounts.end() ? 0 : it->second;
 }
 
 linktest::CFakeLink* CFakeProvider::Link(int port) {

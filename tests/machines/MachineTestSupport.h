@@ -87,6 +87,7 @@ private:
     // Asked by task callbacks inside a manager's lock, so never held with another.
     mutable std::mutex m_machineMutex;
     std::set<void*> m_machines;
+    std::map<const CCommuManage*, int32_t> m_userCounts;
     int m_created = 0;
     int m_destroyed = 0;
 };

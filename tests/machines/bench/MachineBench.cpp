@@ -4,8 +4,8 @@
 //   2. CPU use of 32 simulated UDP drives on line with their polling and no view, against
 //      the same polling tasks queued straight on the manager with callbacks that only
 //      count (what the polling traffic itself costs), measured in the same run.
-//      Both runs take three turns each; the medians are compared.
-// Usage: MachineBench [seconds of each 32-drive run, default 10]
+//      Both runs take turns (three by default); the medians are compared.
+// Usage: MachineBench [seconds of each 32-drive run, default 10] [turns, default 3]
 #include "CommuAction.h"
 #include "CommuManage.h"
 #include "ConverterFile.h"
@@ -32,6 +32,10 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -221,10 +225,58 @@ void QueuePollingOf(CCommuManage& manager, const std::string& model, uint32_t de
 
 } // namespace
 
+// The CPU time of one thread in seconds, from the scheduler's exact sum (the tick-based
+// times of /proc/.../stat lose whatever a thread runs below one tick).
+double ThreadCpuSeconds(const std::filesystem::path& task) {
+    std::ifstream sched(task / "sched");
+    for (std::string line; std::getline(sched, line);)
+        if (line.rfind("se.sum_exec_runtime", 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1000;
+    return 0;
+}
+
+// CPU seconds of the process's threads, summed by thread name (the link, manager and
+// machine object threads name themselves; the rest are "other").
+std::map<std::string, double> CpuByThreadName() {
+    std::map<std::string, double> cpu;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string name;
+        if (!std::getline(commFile, name))
+            continue;
+        if (name.rfind("zor-", 0) != 0)
+            name = "other";
+        cpu[name] += ThreadCpuSeconds(task.path());
+    }
+    return cpu;
+}
+
+// Datagrams sent on this machine so far (the drives' answers and the requests), so that
+// the two runs can be seen to carry the same traffic.
+long UdpDatagramsSent() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string header;
+    std::string values;
+    while (std::getline(snmp, header) && std::getline(snmp, values)) {
+        if (header.rfind("Udp:", 0) != 0)
+            continue;
+        std::istringstream names(header);
+        std::istringstream numbers(values);
+        std::string name;
+        std::string number;
+        while (names >> name && numbers >> number)
+            if (name == "OutDatagrams")
+                return std::stol(number);
+    }
+    return 0;
+}
+
 struct tagCpuRun {
     double wall = 0;
     double cpu = 0;
     long answers = 0;
+    long datagrams = 0;
+    std::map<std::string, double> byThread; // CPU seconds per thread name
     double Share() const { return 100 * cpu / wall; }
 };
 
@@ -233,9 +285,26 @@ template <typename Answers> tagCpuRun MeasureCpu(int seconds, Answers answers) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long answers0 = answers();
     const double cpu0 = CpuSeconds();
+    const auto threads0 = CpuByThreadName();
+    const long datagrams0 = UdpDatagramsSent();
     const auto wall0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    return {Seconds(Clock::now() - wall0), CpuSeconds() - cpu0, answers() - answers0};
+    tagCpuRun run{Seconds(Clock::now() - wall0),
+                  CpuSeconds() - cpu0,
+                  answers() - answers0,
+                  UdpDatagramsSent() - datagrams0,
+                  {}};
+    run.byThread = CpuByThreadName();
+    for (auto& [name, seconds0] : threads0)
+        run.byThread[name] -= seconds0;
+    return run;
+}
+
+void PrintThreads(const tagCpuRun& run) {
+    std::printf("    %.0f datagrams/s; by thread:", static_cast<double>(run.datagrams) / run.wall);
+    for (const auto& [name, seconds] : run.byThread)
+        std::printf(" %s %.2f%%", name.c_str(), 100 * seconds / run.wall);
+    std::printf("\n");
 }
 
 tagCpuRun ManagerOnlyRun(const std::vector<std::string>& models, int drives, uint16_t port,
@@ -273,7 +342,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    constexpr int kTurns = 3;
+    const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     constexpr int kRounds = 5;
     constexpr int kDrives = 32;
     // The simulator takes at most two drives of one model, so the 32 drives cycle through
@@ -340,19 +409,21 @@ int main(int argc, char** argv) {
     // on one of them only; the medians are compared.
     std::vector<double> baseShares;
     std::vector<double> machineShares;
-    for (int turn = 0; turn < kTurns; ++turn) {
+    for (int turn = 0; turn < turns; ++turn) {
         const tagCpuRun base = ManagerOnlyRun(models, kDrives, port, runSeconds);
         baseShares.push_back(base.Share());
         std::printf("32 drives, manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one "
                     "core\n",
                     base.wall, base.answers, static_cast<double>(base.answers) / base.wall,
                     base.Share());
+        PrintThreads(base);
         const tagCpuRun run = MachineRun(models, kDrives, port, runSeconds, folder, log);
         machineShares.push_back(run.Share());
         std::printf("32 drives, machine objects: %.1f s, %ld run-parameter answers (%.0f/s), CPU "
                     "%.2f%% of one core; a raw client would spend %.2f%% on that traffic\n",
                     run.wall, run.answers, static_cast<double>(run.answers) / run.wall, run.Share(),
                     100 * static_cast<double>(run.answers) * rawCpuPerTransaction / run.wall);
+        PrintThreads(run);
     }
     std::printf("medians: manager only %.2f%%, machine objects %.2f%%, beyond the manager-only "
                 "run %.2f%% of one core\n",
