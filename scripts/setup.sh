@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libserialport-dev liblog4cplus-dev libfreexl-dev libmodbus-dev
-  socat mbpoll xvfb xauth libspreadsheet-writeexcel-perl fonts-wqy-microhei python3
+  socat mbpoll xvfb xauth libspreadsheet-writeexcel-perl fonts-wqy-microhei python3 ccache
 )
 
 missing=()

@@ -10,10 +10,15 @@ JOBS=$(nproc)
 
 "$ROOT/scripts/setup.sh"
 
+# Objects are cached by content, so a second run and other checkouts of the tree
+# rebuild only what changed.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+
 configure() { # build-dir, extra cmake arguments...
   local dir=$1
   shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -Wno-dev \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 }
 
 section() { echo; echo "=== $* ==="; }
