@@ -98,9 +98,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
 
     std::lock_guard lock(m_lock);
     tagTaskItem* queued = FindTask(task.nKey, task.nDevAddr);
-    if (queued == nullptr ||
-        (queued->enState == TASK_STATE_SENT && CarriesNewValues(*queued, task))) {
-        // A frame in flight holds the older values: the newer ones go out after it.
+    // Sent, or answered with its callback still due: the drive has the older values.
+    const bool answering = queued != nullptr && (queued->enState == TASK_STATE_SENT ||
+                                                 queued->enState == TASK_STATE_FINISHED);
+    if (queued == nullptr || (answering && CarriesNewValues(*queued, task))) {
+        // The newer values go out in a task of their own after it.
         m_queues[task.enType].push_back(task);
     } else {
         if (CarriesNewValues(*queued, task)) {
@@ -273,7 +275,7 @@ int CCommuManage::UserGetIsExist(const tagSerialInfo& info) const {
 }
 
 void CCommuManage::UserSetOscilloCallBack(PFN_OSCILLO_CALLBACK pfnCallBack, void* pUser) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_oscilloLock);
     m_pfnOscillo = pfnCallBack;
     m_pOscilloUser = pUser;
 }
@@ -341,7 +343,10 @@ void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const uint8_t* pData, uint32
         ParseOscilloPacket(std::span<const uint8_t>(pData, static_cast<size_t>(nLength)));
     if (!packet)
         return;
-    std::lock_guard lock(m_lock);
+    // Not under the manager lock: a consumer that takes its time (writing a recording)
+    // must not hold up answers. Its own lock keeps a replaced consumer from being called
+    // once UserSetOscilloCallBack has returned.
+    std::lock_guard lock(m_oscilloLock);
     if (m_pfnOscillo)
         m_pfnOscillo(m_pOscilloUser, nSender, packet->nBlocks, packet->wMode, packet->nKey,
                      packet->pFirst);
@@ -451,11 +456,11 @@ int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTas
     m_current.enState = TASK_STATE_SENT;
     if (m_type == COMMU_TYPE_UDP)
         m_link->SetIPAddr(head.nDevAddr);
-    // The hand-over may wait for the slot; an answer handler waiting for this lock
-    // inside the link's lock must not be kept from finishing meanwhile.
+    // Sending takes the link's lock (and a hand-over may wait for the slot): an answer
+    // handler waiting for this lock inside the link's lock must be able to finish.
     lock.unlock();
     if (length > 0 && m_type != COMMU_TYPE_TCP)
-        m_link->SendData(reinterpret_cast<const char*>(m_request.data()), static_cast<int>(length));
+        m_link->SendFrame(m_request.data(), static_cast<int>(length));
     return q;
 }
 
