@@ -149,10 +149,12 @@ void CProjectAllFile::ClearNotUsedFile(CConverterFile* converter, int32_t closeD
     if (converter == nullptr || closeDate == 0)
         return;
     const std::time_t end = CalendarTime(today);
-    // A day file serves its date every year, so each month and day is emptied once
-    // however long the project stayed closed.
-    // Four years hold every month and day, 29 February included.
-    const std::time_t start = std::max(CalendarTime(closeDate), end - kSecondsPerDay * 1461);
+    // The close day's file holds the records written that day while the project was
+    // open, so the walk starts the day after it. A day file serves its date every year,
+    // so each month and day is emptied once however long the project stayed closed:
+    // four years hold every month and day, 29 February included.
+    const std::time_t start =
+        std::max(CalendarTime(closeDate) + kSecondsPerDay, end - kSecondsPerDay * 1461);
     std::set<std::pair<int, int>> done;
     for (std::time_t day = start; day < end; day += kSecondsPerDay) {
         std::tm t{};

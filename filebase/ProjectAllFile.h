@@ -42,9 +42,9 @@ public:
     // <folder>/<key>; true when the project file was copied.
     bool SaveAs(const std::string& folder, const std::string& name);
 
-    // Empties the state, fault and log files of every day from the close day up to,
+    // Empties the state, fault and log files of every day after the close day up to,
     // not including, today (both in the close-date encoding); nothing when the close
-    // date is 0 or not earlier than today.
+    // date is 0 or not earlier than today. The close day keeps its records.
     static void ClearNotUsedFile(CConverterFile* converter, int32_t closeDate, int32_t today);
 
 private:

@@ -213,12 +213,14 @@ TEST_F(ConverterFileTest, ConfigurationTypeWithoutBlocksReadsBack) {
     EXPECT_EQ(reread.GetConfigType(), "short");
 }
 
-TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
+TEST_F(ConverterFileTest, DaysAfterTheCloseDayUpToTodayAreEmptied) {
     CProjectAllFile project;
     m_clock.Set(tagLocalTime{2026, 1, 30, 18, 0, 0, 0, 5});
     ASSERT_EQ(project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
     tagConverterInfo drive = Drive("VX7100");
     ASSERT_EQ(project.AddConverter(&drive), FILE_SUCCESS);
+    // Records of the close day, written while the project was open, must survive.
+    ASSERT_TRUE(project.FindConverterFile("D1")->AddFault(Values({2026})));
     project.CloseProject();
 
     const std::string base = m_dir / "P/D1/";
@@ -227,8 +229,8 @@ TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
         int day;
         bool emptied;
     };
-    const Day days[] = {{1, 29, false}, {1, 30, true}, {1, 31, true},
-                        {2, 1, true},   {2, 2, false}, {2, 3, false}};
+    const Day days[] = {{1, 29, false}, {1, 30, false}, {1, 31, true},
+                        {2, 1, true},   {2, 2, false},  {2, 3, false}};
     for (const Day& d : days) {
         for (const char* kind : {"fault_", "state_", "log_", "alarmhandle_"}) {
             fs::create_directories(base + std::to_string(d.month));
@@ -244,8 +246,11 @@ TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
     for (const Day& d : days) {
         const std::string folder = base + std::to_string(d.month) + "/";
         const std::string day = std::to_string(d.day) + ".db";
-        for (const char* kind : {"fault_", "state_", "log_"})
-            EXPECT_EQ(CountIn(folder + kind + day), d.emptied ? 0 : 1) << kind << day;
+        for (const std::string kind : {"fault_", "state_", "log_"}) {
+            const bool closeDayFault = kind == "fault_" && d.month == 1 && d.day == 30;
+            EXPECT_EQ(CountIn(folder + kind + day), d.emptied ? 0 : 1 + closeDayFault)
+                << kind << day;
+        }
         EXPECT_EQ(CountIn(folder + "alarmhandle_" + day), 1);
     }
     EXPECT_EQ(project.FindConverterFile("D1")->GetFaultCount(), 1); // today's, not emptied
@@ -263,7 +268,9 @@ TEST_F(ConverterFileTest, NoWalkWithoutCloseDateOrWhenTodayIsNotLater) {
         CProjectAllFile::ClearNotUsedFile(&file, closeDate, now);
         EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 1);
     }
-    CProjectAllFile::ClearNotUsedFile(&file, dec10, today);
+    CProjectAllFile::ClearNotUsedFile(&file, dec10, today); // the close day keeps its own
+    EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 1);
+    CProjectAllFile::ClearNotUsedFile(&file, dec10 - 1, today);
     EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 0);
 }
 
