@@ -4,6 +4,8 @@
 #include "Logger.h"
 #include "StoragePath.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kDayFilePrefix[] = {"state_", "fault_", "log_", "alarmhandle_"};
@@ -27,6 +29,7 @@ CConverterFile::CConverterFile() {
     const tagLocalTime now = CLocalClock::Now();
     m_nMonth = now.nMonth;
     m_nDay = now.nDay;
+    m_nNewestDate = EncodeDate(now.nYear, now.nMonth, now.nDay);
 }
 
 enErrorMessage CConverterFile::Open(const std::string& projectFolder,
@@ -99,14 +102,22 @@ std::string CConverterFile::DayFilePath(int type, int month, int day) const {
 }
 
 // A new day starts with empty day files; last year's files of that date are emptied.
+// A clock set back, or put right after that, reaches a day that may already hold this
+// year's records: only a day later than every day used so far is emptied.
 void CConverterFile::CheckTime() {
     const tagLocalTime now = CLocalClock::Now();
     if (m_strFolder.empty() || (now.nMonth == m_nMonth && now.nDay == m_nDay))
         return;
+    const int32_t date = EncodeDate(now.nYear, now.nMonth, now.nDay);
+    const bool emptyNewDay = date > m_nNewestDate;
+    m_nNewestDate = std::max(m_nNewestDate, date);
     m_nMonth = now.nMonth;
     m_nDay = now.nDay;
     for (auto& file : m_dayFiles)
         file.Close();
+    // A slot still holding the new day's file would show its old records later on.
+    for (const int type : kDaySwitchOrder)
+        CloseSlotsOf(SlotKey(type, m_nMonth, m_nDay));
     if (!CreateFolder(MonthFolder(m_nMonth))) {
         ZLOG_WARN("cannot create month folder " << m_nMonth << " of " << m_info.strKey);
         return;
@@ -114,8 +125,7 @@ void CConverterFile::CheckTime() {
     for (const int type : kDaySwitchOrder) {
         if (!HasDayFile(type))
             continue;
-        CloseSlotsOf(SlotKey(type, m_nMonth, m_nDay));
-        if (DayFile(type).Open(DayFilePath(type, m_nMonth, m_nDay), true) != FILE_SUCCESS) {
+        if (DayFile(type).Open(DayFilePath(type, m_nMonth, m_nDay), emptyNewDay) != FILE_SUCCESS) {
             ZLOG_WARN("cannot open the day files of " << m_info.strKey);
             return;
         }

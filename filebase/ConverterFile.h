@@ -112,6 +112,7 @@ private:
     CConfigStore m_config;
     int m_nMonth;
     int m_nDay;
+    int32_t m_nNewestDate; // the latest day whose day files were in use (EncodeDate)
     std::array<CDataFile, kHistorySlots> m_history;
     int m_nNextSlot = 0;
 };

@@ -40,6 +40,12 @@ struct tagConverterInfo {
     bool operator==(const tagConverterInfo&) const = default;
 };
 
+// A date as the project stores it: (year - 1900) * 65536 + month * 256 + day. Later
+// dates give larger numbers.
+constexpr int32_t EncodeDate(int year, int month, int day) {
+    return (year - 1900) * 65536 + month * 256 + day;
+}
+
 constexpr int kMaxConverterCount = 256;
 
 // The project's header record; the project file owns the drive records it points to.

@@ -89,7 +89,7 @@ void CProjectFile::CloseProject() {
 
 int32_t CProjectFile::TodayAsCloseDate() {
     const tagLocalTime now = CLocalClock::Now();
-    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
+    return EncodeDate(now.nYear, now.nMonth, now.nDay);
 }
 
 void CProjectFile::DiscardProject() {
