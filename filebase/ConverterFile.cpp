@@ -42,17 +42,42 @@ enErrorMessage CConverterFile::Open(const std::string& projectFolder,
         return FILE_CREATE_FAILED;
     }
     m_strFolder = folder;
+    m_moved.clear();
     ModifyInfo(record);
-    enErrorMessage result = m_config.Open(JoinPath(folder, "config.db"));
+    const std::string configPath = JoinPath(folder, "config.db");
+    enErrorMessage result =
+        OpenMovingDamaged(configPath, [&] { return m_config.Open(configPath); });
     if (result == FILE_SUCCESS)
-        result = m_runtime.Open(JoinPath(folder, "runtime.db"), false);
+        result = OpenRecordFile(m_runtime, JoinPath(folder, "runtime.db"), false);
     if (result == FILE_SUCCESS)
-        result = m_mark.Open(JoinPath(folder, "mark.db"), false);
+        result = OpenRecordFile(m_mark, JoinPath(folder, "mark.db"), false);
     if (result == FILE_SUCCESS)
-        result = m_modify.Open(JoinPath(folder, "modify.db"), false);
+        result = OpenRecordFile(m_modify, JoinPath(folder, "modify.db"), false);
     if (result == FILE_SUCCESS)
         result = OpenDayFiles();
     return result;
+}
+
+// One damaged file must not keep the drive, or the project, from opening; its bytes
+// are kept beside it for whoever wants to look at them.
+enErrorMessage CConverterFile::OpenMovingDamaged(const std::string& path,
+                                                 const std::function<enErrorMessage()>& open) {
+    const enErrorMessage result = open();
+    if (result != FILE_NOT_STORAGE)
+        return result;
+    const std::string movedTo = MoveAside(path);
+    if (movedTo.empty()) {
+        ZLOG_WARN("cannot move the damaged file " << path << " aside");
+        return result;
+    }
+    ZLOG_WARN("moved the damaged file " << path << " to " << movedTo);
+    m_moved.push_back(tagMovedFile{m_info.strKey, path, movedTo});
+    return open();
+}
+
+enErrorMessage CConverterFile::OpenRecordFile(CDataFile& file, const std::string& path,
+                                              bool clear) {
+    return OpenMovingDamaged(path, [&] { return file.Open(path, clear); });
 }
 
 enErrorMessage CConverterFile::OpenDayFiles() {
@@ -60,7 +85,7 @@ enErrorMessage CConverterFile::OpenDayFiles() {
         if (!HasDayFile(type))
             continue;
         const enErrorMessage result =
-            DayFile(type).Open(DayFilePath(type, m_nMonth, m_nDay), false);
+            OpenRecordFile(DayFile(type), DayFilePath(type, m_nMonth, m_nDay), false);
         if (result != FILE_SUCCESS)
             return result;
     }
@@ -125,7 +150,8 @@ void CConverterFile::CheckTime() {
     for (const int type : kDaySwitchOrder) {
         if (!HasDayFile(type))
             continue;
-        if (DayFile(type).Open(DayFilePath(type, m_nMonth, m_nDay), emptyNewDay) != FILE_SUCCESS) {
+        if (OpenRecordFile(DayFile(type), DayFilePath(type, m_nMonth, m_nDay), emptyNewDay) !=
+            FILE_SUCCESS) {
             ZLOG_WARN("cannot open the day files of " << m_info.strKey);
             return;
         }
@@ -159,7 +185,7 @@ const CTipList* CConverterFile::QueryByTime(int type, int month, int day) {
     CDataFile& slot = m_history[static_cast<size_t>(m_nNextSlot)];
     slot.Close();
     if (!CreateFolder(MonthFolder(month)) ||
-        slot.Open(DayFilePath(type, month, day), false) != FILE_SUCCESS)
+        OpenRecordFile(slot, DayFilePath(type, month, day), false) != FILE_SUCCESS)
         return nullptr;
     slot.SetIndex(key);
     m_nNextSlot = (m_nNextSlot + 1) % kHistorySlots;

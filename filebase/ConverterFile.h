@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // Everything a project stores for one drive, in the drive's folder (the project folder
 // and the drive's key): the configuration container, the run-parameter, mark and
@@ -30,11 +32,15 @@ public:
 
     // Creates the drive and month folders when missing and opens every file of today.
     // 5 for a null record, an empty folder or a key that is not a plain folder name;
-    // otherwise the first error met.
+    // otherwise the first error met. A damaged file (not a container, or records that
+    // do not decode) is moved aside and replaced by an empty one, here and whenever a
+    // day file is opened later; GetMovedFiles lists them.
     enErrorMessage Open(const std::string& projectFolder, const tagConverterInfo* record);
     void Close();
     void ModifyInfo(const tagConverterInfo* record);
     const tagConverterInfo& GetInfo() const { return m_info; }
+    // The damaged files moved aside since this object was opened, in order.
+    std::vector<tagMovedFile> GetMovedFiles() const { return m_moved; }
     // Copies the drive's files as stored into <targetFolder>/<key>.
     void SaveAs(const std::string& targetFolder);
 
@@ -96,6 +102,11 @@ private:
     std::string DayFileName(int type, int day) const;
     std::string DayFilePath(int type, int month, int day) const;
     enErrorMessage OpenDayFiles();
+    // Runs open; when it finds the file at path damaged (3), moves the file aside and
+    // runs open once more on the new, empty file.
+    enErrorMessage OpenMovingDamaged(const std::string& path,
+                                     const std::function<enErrorMessage()>& open);
+    enErrorMessage OpenRecordFile(CDataFile& file, const std::string& path, bool clear);
     void CheckTime();
     void CloseSlotsOf(int32_t key);
     CDataFile* FindSlot(int32_t key);
@@ -115,4 +126,5 @@ private:
     int32_t m_nNewestDate; // the latest day whose day files were in use (EncodeDate)
     std::array<CDataFile, kHistorySlots> m_history;
     int m_nNextSlot = 0;
+    std::vector<tagMovedFile> m_moved;
 };

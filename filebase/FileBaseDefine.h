@@ -57,6 +57,16 @@ struct tagProjectSaveInfo {
     std::array<tagConverterInfo*, kMaxConverterCount> pConverterInfo{};
 };
 
+// A damaged record file that was moved aside so that its drive could open with a new,
+// empty file in its place. The file keeps its bytes at the new path.
+struct tagMovedFile {
+    std::string strKey;     // the drive's key
+    std::string strPath;    // where the file was
+    std::string strMovedTo; // where it is now
+
+    bool operator==(const tagMovedFile&) const = default;
+};
+
 constexpr int kMaxTipItems = 60;
 
 // One record of a record file: up to 60 strings and up to 60 signed 32-bit values.

@@ -121,6 +121,15 @@ CConverterFile* CProjectAllFile::FindConverterFile(const std::string& key) const
     return found == m_converterFiles.end() ? nullptr : found->get();
 }
 
+std::vector<tagMovedFile> CProjectAllFile::GetMovedFiles() const {
+    std::vector<tagMovedFile> moved;
+    for (const auto& converter : m_converterFiles) {
+        const std::vector<tagMovedFile> files = converter->GetMovedFiles();
+        moved.insert(moved.end(), files.begin(), files.end());
+    }
+    return moved;
+}
+
 bool CProjectAllFile::SaveAs(const std::string& folder, const std::string& name) {
     std::string target = folder;
     if (target.ends_with(kProjectExtension))

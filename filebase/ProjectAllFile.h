@@ -21,8 +21,9 @@ public:
     enErrorMessage CreateProject(const std::string& folder, const std::string& name,
                                  const tagConverterInfo* record) override;
     // Opens the project and every drive's files, emptying the day files of the days
-    // that passed while the project was closed. The first failure closes everything
-    // without writing the project file.
+    // that passed while the project was closed. A damaged record file is moved aside
+    // (GetMovedFiles); any other failure closes everything without writing the
+    // project file.
     enErrorMessage OpenProject(const std::string& path) override;
     void CloseProject() override;
 
@@ -33,6 +34,11 @@ public:
     // 8 unknown key, 9 the only drive; otherwise removes the drive and its folder.
     enErrorMessage DelConverter(const std::string& key);
     CConverterFile* FindConverterFile(const std::string& key) const;
+    // The damaged record files moved aside since the project was opened, drive by
+    // drive in project order; each drive opened with a new, empty file in their place.
+    // The program tells the user with message IDS_CProjectAllFile_str1 (drive key,
+    // file path, moved-to path).
+    std::vector<tagMovedFile> GetMovedFiles() const;
     bool ModifyInfo(const tagConverterInfo* record) { return ModifyConverterInfo(record); }
     bool setMaxNum(const std::string& text) { return setMaxNameNum(text); }
     tagProjectSaveInfo GetInfo() const { return CProjectFile::GetInfo(); }

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -266,6 +268,79 @@ TEST_F(ProjectFileTest, OpenFailuresLeaveNoProjectOpen) {
     EXPECT_EQ(m_project.GetProjectFolder(), "");
     m_project.CloseProject();
     EXPECT_EQ(ReadRaw(ProjectPath()), unsafe);
+}
+
+// One damaged record file opens its drive with the file moved aside (bytes kept) and an
+// empty one in its place; the other drive and its files stay as they were.
+TEST_F(ProjectFileTest, DamagedRecordFileIsMovedAsideAndTheProjectOpens) {
+    tagValueInfo record;
+    record.nValueNum = 1;
+    record.nValue[0] = 77;
+    const std::string badMarks = "KELM_STUDIO_FILE\x01";
+    const std::string badRecord = Container(std::string("\x00\x02"
+                                                        "A",
+                                                        3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"config.db", badMarks},       {"runtime.db", badRecord},
+        {"mark.db", badMarks},         {"modify.db", badRecord},
+        {"12/fault_12.db", badRecord}, {"12/state_12.db", badMarks},
+        {"12/log_12.db", badRecord},   {"12/alarmhandle_12.db", badRecord},
+    };
+    for (const auto& [file, damage] : cases) {
+        CTempFolder dir;
+        CProjectAllFile project;
+        ASSERT_EQ(project.CreateProject(dir.Path(), "P", nullptr), FILE_SUCCESS);
+        for (const char* key : {"D1", "D2"}) {
+            const tagConverterInfo drive = Drive(key);
+            ASSERT_EQ(project.AddConverter(&drive), FILE_SUCCESS);
+            CConverterFile* files = project.FindConverterFile(key);
+            ASSERT_TRUE(files->AddFault(record) && files->AddMark(record));
+        }
+        project.CloseProject();
+        const std::string damaged = dir / ("P/D1/" + file);
+        WriteRaw(damaged, damage);
+        const std::string otherFault = ReadRaw(dir / "P/D2/12/fault_12.db");
+
+        ASSERT_EQ(project.OpenProject(dir / "P/P.ipj"), FILE_SUCCESS) << file;
+        const std::vector<tagMovedFile> moved = project.GetMovedFiles();
+        ASSERT_EQ(moved.size(), 1u) << file;
+        EXPECT_EQ(moved[0], (tagMovedFile{"D1", damaged, damaged + ".damaged"}));
+        EXPECT_EQ(ReadRaw(damaged + ".damaged"), damage);
+        EXPECT_EQ(ReadRaw(damaged), Container("")) << file;
+        CConverterFile* d1 = project.FindConverterFile("D1");
+        EXPECT_EQ(d1->GetFaultCount(), file == "12/fault_12.db" ? 0 : 1);
+        EXPECT_EQ(d1->GetMarkCount(), file == "mark.db" ? 0 : 1);
+        EXPECT_EQ(project.FindConverterFile("D2")->GetFaultCount(), 1);
+        EXPECT_EQ(ReadRaw(dir / "P/D2/12/fault_12.db"), otherFault);
+    }
+}
+
+// Damage found later (a day that begins, a past day queried) is handled the same way;
+// a second damaged copy of one file never replaces the first.
+TEST_F(ProjectFileTest, DamagedDayFilesFoundLaterAreMovedAsideToo) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo drive = Drive("D1");
+    ASSERT_EQ(m_project.AddConverter(&drive), FILE_SUCCESS);
+    CConverterFile* file = m_project.FindConverterFile("D1");
+    const std::string tomorrow = m_dir / "P/D1/12/fault_13.db";
+    const std::string pastDay = m_dir / "P/D1/12/state_1.db";
+    WriteRaw(tomorrow + ".damaged", "an earlier one");
+    WriteRaw(tomorrow, "not a container");
+    WriteRaw(pastDay, Container("\x01"));
+
+    const CTipList* past = file->GetStateByTime(12, 1);
+    ASSERT_NE(past, nullptr);
+    EXPECT_TRUE(past->empty());
+    m_clock.Set(tagLocalTime{2026, 12, 13, 0, 0, 1, 0, 0});
+    tagValueInfo fault;
+    ASSERT_TRUE(file->AddFault(fault));
+    EXPECT_EQ(file->GetFaultCount(), 1);
+
+    const std::vector<tagMovedFile> expected = {{"D1", pastDay, pastDay + ".damaged"},
+                                                {"D1", tomorrow, tomorrow + ".damaged1"}};
+    EXPECT_EQ(m_project.GetMovedFiles(), expected);
+    EXPECT_EQ(ReadRaw(tomorrow + ".damaged"), "an earlier one");
+    EXPECT_EQ(ReadRaw(tomorrow + ".damaged1"), "not a container");
 }
 
 TEST_F(ProjectFileTest, SaveAsCopiesProjectAndDriveFiles) {
