@@ -17,7 +17,8 @@ enum enErrorMessage : int {
     PROJECT_CREATE_FAILED = 7, // the new project could not be written
     CONVERTER_NOT_FOUND = 8,   // no drive with the given key
     CONVERTER_ONLY_ONE = 9,    // the only drive of a project cannot be deleted
-    CONVERTER_REFUSED = 10,    // key already listed, no project open, or save failed
+    CONVERTER_KEY_EXISTS = 10, // a drive with this key is already in the project
+    PROJECT_FULL = 11,         // the project holds the most drives, or text, it can
 };
 
 // One drive of a project, in stored order. Only the model and the key mean something
@@ -46,7 +47,9 @@ constexpr int32_t EncodeDate(int year, int month, int day) {
     return (year - 1900) * 65536 + month * 256 + day;
 }
 
-constexpr int kMaxConverterCount = 256;
+// A plant has hundreds of drives; the bound keeps a hostile project file from
+// claiming unbounded memory.
+constexpr int kMaxConverterCount = 1000;
 
 // The project's header record; the project file owns the drive records it points to.
 struct tagProjectSaveInfo {

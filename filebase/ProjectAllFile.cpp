@@ -85,17 +85,42 @@ void CProjectAllFile::CloseProject() {
 enErrorMessage CProjectAllFile::AddConverter(const tagConverterInfo* record) {
     if (record == nullptr || !IsPlainName(record->strKey))
         return FILE_BAD_ARGUMENT;
-    if (FindConverterInfo(record->strKey) != nullptr || !IsOpen())
-        return CONVERTER_REFUSED;
+    if (!IsOpen())
+        return FILE_NOT_OPEN;
+    if (FindConverterInfo(record->strKey) != nullptr)
+        return CONVERTER_KEY_EXISTS;
+    if (CProjectFile::GetInfo().nConverterNum >= kMaxConverterCount)
+        return PROJECT_FULL;
     DelAllConverterFile(record->strKey);
-    if (!CProjectFile::AddConverter(record))
-        return CONVERTER_REFUSED;
+    const enErrorMessage added = CProjectFile::AppendConverter(record);
+    if (added != FILE_SUCCESS)
+        return added;
     auto converter = std::make_unique<CConverterFile>();
     const enErrorMessage result = converter->Open(m_strProjectFolder, record);
     if (result != FILE_SUCCESS)
         return result;
     m_converterFiles.push_back(std::move(converter));
     return FILE_SUCCESS;
+}
+
+std::string CProjectAllFile::MessageKey(enErrorMessage error) {
+    switch (error) {
+    case CONVERTER_KEY_EXISTS:
+        return "IDS_CProjectAllFile_str2";
+    case PROJECT_FULL:
+        return "IDS_CProjectAllFile_str3";
+    case FILE_BAD_ARGUMENT:
+        return "IDS_CProjectAllFile_str4";
+    case FILE_NOT_OPEN:
+        return "IDS_CProjectAllFile_str5";
+    case FILE_CREATE_FAILED:
+        return "IDS_CProjectAllFile_str6";
+    case FILE_OPEN_FAILED:
+    case FILE_NOT_STORAGE:
+        return "IDS_CProjectAllFile_str7";
+    default:
+        return {};
+    }
 }
 
 enErrorMessage CProjectAllFile::DelConverter(const std::string& key) {

@@ -27,10 +27,15 @@ public:
     enErrorMessage OpenProject(const std::string& path) override;
     void CloseProject() override;
 
-    // 5 null record or a key that is not a plain folder name, 10 key already listed,
-    // no project open or not saved; otherwise the error of opening the drive's files
-    // (the table entry then stays).
+    // 5 null record, a key that is not a plain folder name or a field the project text
+    // cannot hold, 4 no project open, 10 key already listed, 11 project full
+    // (kMaxConverterCount drives, or kMaxProjectText bytes of text), 1 not saved;
+    // otherwise the error of opening the drive's files (the table entry then stays).
+    // MessageKey names the text to show for each.
     enErrorMessage AddConverter(const tagConverterInfo* record);
+    // The language key of the message for a failure of AddConverter, or an empty
+    // text for success and codes it does not return.
+    static std::string MessageKey(enErrorMessage error);
     // 8 unknown key, 9 the only drive; otherwise removes the drive and its folder.
     enErrorMessage DelConverter(const std::string& key);
     CConverterFile* FindConverterFile(const std::string& key) const;
