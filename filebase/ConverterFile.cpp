@@ -34,6 +34,7 @@ CConverterFile::CConverterFile() {
 
 enErrorMessage CConverterFile::Open(const std::string& projectFolder,
                                     const tagConverterInfo* record) {
+    std::lock_guard lock(m_mutex);
     if (record == nullptr || projectFolder.empty() || !IsPlainName(record->strKey))
         return FILE_BAD_ARGUMENT;
     const std::string folder = JoinPath(projectFolder, record->strKey);
@@ -43,7 +44,7 @@ enErrorMessage CConverterFile::Open(const std::string& projectFolder,
     }
     m_strFolder = folder;
     m_moved.clear();
-    ModifyInfo(record);
+    m_info = *record;
     const std::string configPath = JoinPath(folder, "config.db");
     enErrorMessage result =
         OpenMovingDamaged(configPath, [&] { return m_config.Open(configPath); });
@@ -93,6 +94,7 @@ enErrorMessage CConverterFile::OpenDayFiles() {
 }
 
 void CConverterFile::Close() {
+    std::lock_guard lock(m_mutex);
     m_runtime.Close();
     m_mark.Close();
     m_modify.Close();
@@ -105,6 +107,7 @@ void CConverterFile::Close() {
 }
 
 void CConverterFile::ModifyInfo(const tagConverterInfo* record) {
+    std::lock_guard lock(m_mutex);
     if (record != nullptr)
         m_info = *record;
 }
@@ -193,22 +196,94 @@ const CTipList* CConverterFile::QueryByTime(int type, int month, int day) {
 }
 
 const CTipList* CConverterFile::GetStateByTime(int month, int day) {
+    std::lock_guard lock(m_mutex);
     return QueryByTime(DAY_STATE, month, day);
 }
 
 const CTipList* CConverterFile::GetFaultByTime(int month, int day) {
+    std::lock_guard lock(m_mutex);
     return QueryByTime(DAY_FAULT, month, day);
 }
 
 const CTipList* CConverterFile::GetAlarmHandleByTime(int month, int day) {
+    std::lock_guard lock(m_mutex);
     return QueryByTime(DAY_ALARM_HANDLE, month, day);
 }
 
 const CTipList* CConverterFile::GetLogByTime(int month, int day) {
+    std::lock_guard lock(m_mutex);
     return QueryByTime(DAY_LOG, month, day);
 }
 
+bool CConverterFile::CopyByTime(int type, int month, int day, std::vector<tagValueInfo>& records,
+                                int first) {
+    std::lock_guard lock(m_mutex);
+    records.clear();
+    if (type < DAY_STATE || type > DAY_ALARM_HANDLE)
+        return false;
+    const CTipList* list = QueryByTime(type, month, day);
+    if (list == nullptr)
+        return false;
+    for (size_t i = static_cast<size_t>(std::max(first, 0)); i < list->size(); ++i)
+        records.push_back(*(*list)[i]);
+    return true;
+}
+
+int CConverterFile::GetCountByTime(int type, int month, int day) {
+    std::lock_guard lock(m_mutex);
+    if (type < DAY_STATE || type > DAY_ALARM_HANDLE)
+        return -1;
+    const CTipList* list = QueryByTime(type, month, day);
+    return list == nullptr ? -1 : static_cast<int>(list->size());
+}
+
+tagConverterInfo CConverterFile::GetInfo() const {
+    std::lock_guard lock(m_mutex);
+    return m_info;
+}
+
+std::vector<tagMovedFile> CConverterFile::GetMovedFiles() const {
+    std::lock_guard lock(m_mutex);
+    return m_moved;
+}
+
+void CConverterFile::SetConfigType(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_config.SetConfigType(text);
+}
+
+std::string CConverterFile::GetConfigType() {
+    std::lock_guard lock(m_mutex);
+    return m_config.GetConfigType();
+}
+
+void CConverterFile::getConfig(int group, uint16_t* values) {
+    std::lock_guard lock(m_mutex);
+    m_config.getConfig(group, values);
+}
+
+uint16_t CConverterFile::GetConfig(int group, int index) {
+    std::lock_guard lock(m_mutex);
+    return m_config.GetConfig(group, index);
+}
+
+bool CConverterFile::SaveConfig(const uint16_t* values, int group) {
+    std::lock_guard lock(m_mutex);
+    return m_config.SaveConfig(values, group);
+}
+
+int32_t CConverterFile::GetConfigSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_config.GetConfigSize();
+}
+
+enErrorMessage CConverterFile::ConfigSaveAs(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    return m_config.SaveAs(path);
+}
+
 void CConverterFile::Clear(int type, int month, int day) {
+    std::lock_guard lock(m_mutex);
     if (type < DAY_STATE || type > DAY_ALARM_HANDLE || !HasDayFile(type))
         return;
     // A day without a file has nothing to empty; making one would only cost a disk
@@ -229,6 +304,7 @@ bool CConverterFile::AddDayTip(int type, const tagValueInfo& tip) {
 }
 
 void CConverterFile::SaveAs(const std::string& targetFolder) {
+    std::lock_guard lock(m_mutex);
     if (m_strFolder.empty() || targetFolder.empty())
         return;
     const std::string target = JoinPath(targetFolder, m_info.strKey);
@@ -264,98 +340,126 @@ void CConverterFile::SaveDayFilesAs(const std::string& target) {
 }
 
 bool CConverterFile::AddRuntime(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return m_runtime.AddTip(tip, true, true);
 }
 bool CConverterFile::DelRuntime(int index) {
+    std::lock_guard lock(m_mutex);
     return m_runtime.DelTip(index);
 }
 tagValueInfo* CConverterFile::GetRuntime(int index) {
+    std::lock_guard lock(m_mutex);
     return m_runtime.GetTip(index);
 }
 int CConverterFile::GetRuntimeCount() const {
+    std::lock_guard lock(m_mutex);
     return m_runtime.GetTipCount();
 }
 bool CConverterFile::AddMark(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return m_mark.AddTip(tip, true, true);
 }
 bool CConverterFile::DelMark(int index) {
+    std::lock_guard lock(m_mutex);
     return m_mark.DelTip(index);
 }
 tagValueInfo* CConverterFile::GetMark(int index) {
+    std::lock_guard lock(m_mutex);
     return m_mark.GetTip(index);
 }
 int CConverterFile::GetMarkCount() const {
+    std::lock_guard lock(m_mutex);
     return m_mark.GetTipCount();
 }
 bool CConverterFile::AddModify(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return m_modify.AddTip(tip, true, true);
 }
 bool CConverterFile::DelModify(int index) {
+    std::lock_guard lock(m_mutex);
     return m_modify.DelTip(index);
 }
 tagValueInfo* CConverterFile::GetModify(int index) {
+    std::lock_guard lock(m_mutex);
     return m_modify.GetTip(index);
 }
 int CConverterFile::GetModifyCount() const {
+    std::lock_guard lock(m_mutex);
     return m_modify.GetTipCount();
 }
 bool CConverterFile::AddFault(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return AddDayTip(DAY_FAULT, tip);
 }
 bool CConverterFile::DelFault(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_FAULT).DelTip(index);
 }
 tagValueInfo* CConverterFile::GetFault(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_FAULT).GetTip(index);
 }
 int CConverterFile::GetFaultCount() {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_FAULT).GetTipCount();
 }
 bool CConverterFile::AddState(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return AddDayTip(DAY_STATE, tip);
 }
 bool CConverterFile::DelState(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_STATE).DelTip(index);
 }
 tagValueInfo* CConverterFile::GetState(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_STATE).GetTip(index);
 }
 int CConverterFile::GetStateCount() {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_STATE).GetTipCount();
 }
 bool CConverterFile::AddAlarmHandle(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return AddDayTip(DAY_ALARM_HANDLE, tip);
 }
 bool CConverterFile::DelAlarmHandle(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_ALARM_HANDLE).DelTip(index);
 }
 tagValueInfo* CConverterFile::GetAlarmHandle(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_ALARM_HANDLE).GetTip(index);
 }
 int CConverterFile::GetAlarmHandleCount() {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_ALARM_HANDLE).GetTipCount();
 }
 bool CConverterFile::AddLog(const tagValueInfo& tip) {
+    std::lock_guard lock(m_mutex);
     return AddDayTip(DAY_LOG, tip);
 }
 bool CConverterFile::DelLog(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_LOG).DelTip(index);
 }
 tagValueInfo* CConverterFile::GetLog(int index) {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_LOG).GetTip(index);
 }
 int CConverterFile::GetLogCount() {
+    std::lock_guard lock(m_mutex);
     CheckTime();
     return DayFile(DAY_LOG).GetTipCount();
 }

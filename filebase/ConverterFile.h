@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 // and the drive's key): the configuration container, the run-parameter, mark and
 // modify files, and per month folder the day files of faults, states, alarm handling
 // (two models only) and log, reused on the same date a year later. Files of other days
-// are read through 20 history slots. No locking: one thread at a time.
+// are read through 20 history slots. Every public operation holds the object's lock,
+// so views may read while the machine object's threads add records; the pointers and
+// lists that the Get operations return stay valid only while no other thread changes
+// the object, so other threads read through CopyByTime and GetCountByTime.
 class CConverterFile {
 public:
     // Day file types, also the type argument of Clear.
@@ -38,9 +42,9 @@ public:
     enErrorMessage Open(const std::string& projectFolder, const tagConverterInfo* record);
     void Close();
     void ModifyInfo(const tagConverterInfo* record);
-    const tagConverterInfo& GetInfo() const { return m_info; }
+    tagConverterInfo GetInfo() const;
     // The damaged files moved aside since this object was opened, in order.
-    std::vector<tagMovedFile> GetMovedFiles() const { return m_moved; }
+    std::vector<tagMovedFile> GetMovedFiles() const;
     // Copies the drive's files as stored into <targetFolder>/<key>.
     void SaveAs(const std::string& targetFolder);
 
@@ -85,15 +89,22 @@ public:
     // are left alone.
     void Clear(int type, int month, int day);
 
-    void SetConfigType(const std::string& text) { m_config.SetConfigType(text); }
-    std::string GetConfigType() { return m_config.GetConfigType(); }
-    void getConfig(int group, uint16_t* values) { m_config.getConfig(group, values); }
-    uint16_t GetConfig(int group, int index) { return m_config.GetConfig(group, index); }
-    bool SaveConfig(const uint16_t* values, int group) {
-        return m_config.SaveConfig(values, group);
-    }
-    int32_t GetConfigSize() const { return m_config.GetConfigSize(); }
-    enErrorMessage ConfigSaveAs(const std::string& path) { return m_config.SaveAs(path); }
+    // For views reading while the machine object's threads add records: copies of the
+    // records of a type and date from index first on (today's live list or another
+    // day's file), taken under the lock. False, with records emptied, when the date's
+    // file cannot be read.
+    bool CopyByTime(int type, int month, int day, std::vector<tagValueInfo>& records,
+                    int first = 0);
+    // The number of records of a type and date, or -1 when its file cannot be read.
+    int GetCountByTime(int type, int month, int day);
+
+    void SetConfigType(const std::string& text);
+    std::string GetConfigType();
+    void getConfig(int group, uint16_t* values);
+    uint16_t GetConfig(int group, int index);
+    bool SaveConfig(const uint16_t* values, int group);
+    int32_t GetConfigSize() const;
+    enErrorMessage ConfigSaveAs(const std::string& path);
 
 private:
     bool HasDayFile(int type) const;
@@ -127,4 +138,5 @@ private:
     std::array<CDataFile, kHistorySlots> m_history;
     int m_nNextSlot = 0;
     std::vector<tagMovedFile> m_moved;
+    mutable std::mutex m_mutex; // taken by every public operation, never while calling out
 };
