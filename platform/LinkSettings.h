@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,9 @@ std::string LinkSettingsFile();
 // The device that port number n opens: the SerialPorts mapping of "COM<n>", else the
 // numbering rule; empty when neither names one.
 std::string SerialDeviceOfPort(int nPort);
+
+// The port number of a SerialPorts key "COM<n>" (any case, n >= 1, digits only), or 0.
+int SerialPortOfKey(std::string_view key);
 
 // The ports the SerialPorts section maps, as (number, device) in file order; keys that
 // are not "COM<n>" with n >= 1, or have an empty value, are left out.
