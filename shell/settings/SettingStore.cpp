@@ -140,8 +140,7 @@ std::string CSettingStore::ReadWindowValue(const std::string& key,
 }
 
 std::string CSettingStore::Password() const {
-    const std::string stored = ProfileGetString(kSection, "PALO", kNotFound, kBufferChars, Path());
-    return stored == kNotFound ? std::string() : ScramblePassword(stored);
+    return ReadLoginPassword(Path());
 }
 
 void CSettingStore::WritePassword(const std::string& password) const {
