@@ -4,6 +4,7 @@
 #include "IniProfile.h"
 #include "Logger.h"
 #include "SerialPortRule.h"
+#include "SettingsLocation.h"
 
 #include <arpa/inet.h>
 #include <charconv>
@@ -22,7 +23,7 @@ std::string g_path;
 std::string DefaultSettingsFile() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("setting.ini") : (exe.parent_path() / "setting.ini").string();
+    return ec ? std::string("setting.ini") : ResolveSettingIniPath(exe.parent_path().string());
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // "COM%d" keys to device paths (a USB adapter, a pseudo-terminal of the simulator),
 // and the local IPv4 address UDP links bind to (key ETH-LOCAL-IP of section Setting).
 
-// The settings file the links read; by default setting.ini beside the executable.
+// The settings file the links read; by default the setting.ini of the executable's
+// folder as ResolveSettingIniPath finds it.
 // Callable from any thread.
 void SetLinkSettingsFile(const std::string& path);
 std::string LinkSettingsFile();
