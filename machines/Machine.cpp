@@ -137,6 +137,10 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
         return false;
     }
     m_pManager = manager;
+    m_timeOuts = 0;
+    // Waiting for the first good answer, which is kept (a lost drive's is not).
+    if (m_state != kMachineConnected)
+        SetConnectState(kMachineReopened);
     m_reconnectWake.Notify(); // a drive not answering yet is probed from now on
     m_decoder.ClearReadFlags();
     if (m_model == "RTA180" || m_model == "MQL310")

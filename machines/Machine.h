@@ -81,8 +81,10 @@ public:
 
     int32_t GetConnectState() const { return m_state.load(); }
     CCommuManage* Manager() const { return m_pManager.load(); }
-    // Probes of a lost drive since creation.
+    // Probes of a lost drive since creation, and the reconnect passes that found the
+    // drive not connected with reconnecting on (whether or not they probed).
     int ReconnectAttempts() const { return m_attempts.load(); }
+    int ReconnectChecks() const { return m_checks.load(); }
     std::string GetStateText() const;
     uint32_t DeviceAddress() const { return m_devAddr; }
     int LinkKind() const { return m_linkKind; }
@@ -155,6 +157,11 @@ private:
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
     void LoseLink();
+    // Back to state 0 from any state; resumes what a loss suspended. True when the drive
+    // was lost.
+    bool Regain();
+    // A polling answer that did not come: enough of them in a row lose the drive.
+    void CountTimeOut();
     void Post(uint32_t message, intptr_t argument) const;
 
     void OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count, const uint16_t* data,
@@ -216,6 +223,8 @@ private:
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};
+    std::atomic<int> m_checks{0};
+    std::atomic<int> m_timeOuts{0}; // consecutive unanswered reads and writes
 
     std::atomic<bool> m_stop{false};
     CWakeSignal m_reconnectWake;

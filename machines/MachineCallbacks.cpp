@@ -85,8 +85,11 @@ void CMachine::OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count
         CompleteFault(nullptr, 0); // the fault is recorded even without its parameters
         return;
     }
-    if (result == RESULT_NO_ANSWER)
+    if (result == RESULT_NO_ANSWER) {
+        CountTimeOut();
         return;
+    }
+    m_timeOuts = 0;
     if (result == RESULT_CHECKSUM_ERROR) {
         if (m_firstLoad)
             Modify(1, TASK_TYPE_ONCE, TASK_STATE_REMOVE);
@@ -98,13 +101,28 @@ void CMachine::OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count
     }
     if (result != RESULT_ACCEPTED)
         return;
-    if (m_state == kMachineLost) {
+    // The first answer after a loss only proves the link; its data may be stale.
+    if (!Regain())
+        Decode(key, func, reg, count, data);
+}
+
+bool CMachine::Regain() {
+    m_timeOuts = 0;
+    const bool wasLost = m_state == kMachineLost;
+    if (wasLost)
         Modify(2, 0, TASK_STATE_READY);
-        SetConnectState(kMachineConnected);
-        return;
-    }
     SetConnectState(kMachineConnected);
-    Decode(key, func, reg, count, data);
+    return wasLost;
+}
+
+void CMachine::CountTimeOut() {
+    // The keep-alive and the link check come minutes apart: polling that stays unanswered
+    // shows the loss long before them.
+    const CSettingStore& settings = CSettingStore::Instance();
+    const int32_t limit =
+        std::max(1, m_linkKind == kLinkEthernet ? settings.EthRetry() : settings.ComRetry());
+    if (++m_timeOuts >= limit && m_state != kMachineLost)
+        LoseLink();
 }
 
 void CMachine::OnAccessRefused(uint32_t reg) {
@@ -195,11 +213,8 @@ void CMachine::CompleteFault(const uint16_t* data, uint32_t count) {
 
 void CMachine::OnLinkCheck(uint8_t result) {
     if (result < RESULT_NO_ANSWER) {
-        if (m_state == kMachineLost) {
-            Modify(2, 0, TASK_STATE_READY);
+        if (Regain())
             QueueStartUpRead();
-        }
-        SetConnectState(kMachineConnected);
     } else if (result == RESULT_NO_ANSWER) {
         LoseLink();
     }
@@ -209,7 +224,7 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
     if (TakePending(reg, count))
         Post(WM_MACHINE_UPLOAD_BLOCK, 0);
     if (result == RESULT_ACCEPTED) {
-        SetConnectState(kMachineConnected);
+        Regain();
         // The upload's set goes to the file even where the values were known already.
         MarkGroupsToSave(m_decoder.StoreParameters(reg, count, data).nTouched);
         return;
@@ -284,7 +299,9 @@ bool CMachine::ReconnectPass() {
         return false;
     const uint32_t now = CLocalClock::MillisecondOfDay();
     const auto retryTime = static_cast<uint32_t>(std::max(0, settings.RetryTime()));
-    if (!m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime))
+    const bool due = m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime);
+    ++m_checks;
+    if (!due)
         return false;
     m_reconnect.Attempted(now);
     ++m_attempts;

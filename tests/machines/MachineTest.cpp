@@ -126,7 +126,8 @@ TEST_F(MachineTest, PollingAnswerConnectsAndStoresMonitoredValues) {
     EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:00");
     // The same state again posts nothing.
     Read(run.nKey, run.nRegister, words);
-    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE, kMachineConnected), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE), 2u); // opened, then connected
 }
 
 TEST_F(MachineTest, RefusedWriteRestoresTheValueAndIsReported) {
@@ -258,6 +259,81 @@ TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
     EXPECT_EQ(suspended(machine), 0);
     EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:05");
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
+}
+
+TEST_F(MachineTest, EveryWayBackFromALossResumesThePolling) {
+    // A lost drive comes back through the link check, a read or write answer, or an
+    // answered block of an upload; each must resume what the loss suspended.
+    struct tagWay {
+        const char* name;
+        PFN_TASK_CALLBACK callback;
+        uint32_t key;
+        uint8_t func;
+        uint32_t reg;
+    };
+    const tagWay ways[] = {
+        {"link check", &CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0},
+        {"read", &CMachine::SFunCallback_Answer, MachineTaskKey(1, 1, 3), FUNC_READ_REGISTERS, 3},
+        {"upload block", &CMachine::SFunCallback_Upload, TransferKey(1, 3), FUNC_READ_REGISTERS, 3},
+        {"download write", &CMachine::SFunCallback_Upload, TransferKey(1, 3), FUNC_WRITE_REGISTER,
+         3},
+    };
+    for (const tagWay& way : ways) {
+        m_machine.reset();
+        m_file.Close();
+        CMachine& machine = Make("VX410");
+        ASSERT_TRUE(machine.ConnectSerial(kCom1));
+        const int polled = Tasks(TASK_TYPE_CYCLE_SORTED);
+        Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0},
+               RESULT_NO_ANSWER);
+        ASSERT_EQ(machine.GetConnectState(), kMachineLost);
+        ASSERT_EQ(
+            machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, kSlave, TASK_STATE_SUSPENDED),
+            polled);
+        Answer(way.callback, way.key, way.func, way.reg, {50});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected) << way.name;
+        EXPECT_EQ(
+            machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, kSlave, TASK_STATE_SUSPENDED),
+            0)
+            << way.name;
+    }
+}
+
+TEST_F(MachineTest, ReconnectToAnotherDriveKeepsTheFirstAnswer) {
+    CMachine& machine = Make("VX410");
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.nLinkType = 3;
+    info.nSerialPort = kCom1.nPort;
+    info.nSerialAddress = kSlave;
+    info.nBaudRate = kCom1.nBaudRate;
+    info.nDataBits = kCom1.nDataBits;
+    info.nStopBits = kCom1.nStopBits;
+    info.cParity = kCom1.cParity;
+    ASSERT_TRUE(machine.Reconnect(info));
+    EXPECT_EQ(machine.GetConnectState(), kMachineReopened);
+    Read(MachineTaskKey(1, 1, 3), 3, {50});
+    ASSERT_EQ(machine.GetConnectState(), kMachineConnected);
+
+    // P07.07, the register the machine object reads first on a new link.
+    const int32_t startUp = CModelRegistry::Instance().MachineListRecord("VX410")->values[1];
+    for (const auto& [linkType, address] : {std::pair{3, 7}, std::pair{1, 0}}) {
+        info.nSerialAddress = address ? address : kSlave;
+        info.nLinkType = linkType;
+        info.nEthernetAddress = static_cast<int32_t>(linktest::Loopback(3));
+        info.nEthernetPort1 = 6000;
+        info.nEthernetPort2 = 6001;
+        ASSERT_TRUE(machine.Reconnect(info));
+        EXPECT_EQ(machine.GetConnectState(), kMachineReopened) << linkType;
+        const uint32_t reg = static_cast<uint32_t>(
+            linkType == 1 ? CModelRegistry::Instance().MachineListRecord("VX410")->values[0]
+                          : startUp);
+        EXPECT_FALSE(machine.Data().IsRead(7, 7));
+        Read(MachineTaskKey(1, 1, reg), reg, {0x0123});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected) << linkType;
+        EXPECT_TRUE(machine.Data().IsRead(7, 7)) << linkType;
+        EXPECT_EQ(machine.Data().ParameterValue(7, 7), 0x0123) << linkType;
+    }
 }
 
 TEST_F(MachineTest, ReconnectProbesFollowTheLinkUsersAndTheSettings) {
