@@ -3,6 +3,7 @@
 
 #include "CommuManage.h"
 #include "ConverterFile.h"
+#include "FindMachine.h"
 #include "LocalClock.h"
 #include "Logger.h"
 #include "MachineDefine.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr size_t kColAccessRefused = 6; // machine list column 7
+constexpr size_t kColModelCode = 2;     // machine list column 3
 // The longest a thread of the object sleeps without a reason to wake.
 constexpr auto kLongestWait = std::chrono::seconds(60);
 constexpr int kReadingsBeforeRecords = 2;
@@ -52,6 +54,13 @@ void CMachine::SFunCallback_Upload(void* pUser, uint32_t, uint32_t, uint8_t, uin
                                    enCommuState, uint8_t byResult) {
     if (CMachine* machine = Registered(pUser))
         machine->OnUpload(nRegAddr, nCount, pData, byResult);
+}
+
+void CMachine::SFunCallback_Identity(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t,
+                                     uint32_t nCount, uint16_t* pData, uint32_t, enCommuType,
+                                     enCommuState, uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnIdentity(nCount, pData, byResult);
 }
 
 void CMachine::SFunCallback_WriteDone(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t nRegAddr,
@@ -218,6 +227,29 @@ void CMachine::OnLinkCheck(uint8_t result) {
     } else if (result == RESULT_NO_ANSWER) {
         LoseLink();
     }
+}
+
+void CMachine::OnIdentity(uint32_t count, const uint16_t* data, uint8_t result) {
+    if (result != RESULT_ACCEPTED || count == 0 || data == nullptr || m_record == nullptr)
+        return;
+    // As in the drive search, the first word that names a model decides; a word that
+    // names none (older firmware answers 0) leaves the question open.
+    const std::string model = CFindMachine::ModelOfCode(data[0], m_linkKind == kLinkEthernet);
+    const tagMachineListRecord* named = CModelRegistry::Instance().MachineListRecord(model);
+    if (model.empty() || named == nullptr)
+        return;
+    const int32_t expected = m_record->values[kColModelCode];
+    {
+        std::lock_guard lock(m_modelMutex);
+        if (m_modelChecked)
+            return;
+        m_modelChecked = true;
+        if (named->values[kColModelCode] == expected)
+            return;
+        m_mismatch = tagModelMismatch{static_cast<uint16_t>(expected), data[0]};
+    }
+    ZLOG_WARN("drive " << m_devAddr << " answers model " << model << " instead of " << m_model);
+    Post(WM_MACHINE_NOTICE, (static_cast<intptr_t>(data[0]) << 16) + kNoticeModelMismatchLow);
 }
 
 void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result) {

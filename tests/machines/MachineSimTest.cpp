@@ -277,6 +277,32 @@ TEST_F(MachineSimTest, SilencedDriveIsShownLostWithinSecondsAndBackAtOnce) {
     EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls; }));
 }
 
+TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kRta180) + ":RTA180", "--serial", m_serialLink,
+                          "--drive", "1:VX410", "--drive", "2:RTA180"}));
+    CMachine& udp = *Add("VX410", 1, Ip(kRta180)).machine;
+    CMachine& serial = *Add("VX410", 3, 2).machine;
+    CMachine& right = *Add("VX410", 3, 1).machine;
+    ASSERT_TRUE(ConnectUdp(udp));
+    const tagSerialInfo com{kComPort, 19200, 8, 1, 'n'};
+    ASSERT_TRUE(serial.ConnectSerial(com));
+    ASSERT_TRUE(right.ConnectSerial(com));
+    for (CMachine* machine : {&udp, &serial}) {
+        ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow, kPatience,
+                                  machine == &udp ? 1 : 2));
+        const std::optional<tagModelMismatch> mismatch = machine->ModelMismatch();
+        ASSERT_TRUE(mismatch.has_value());
+        EXPECT_EQ(mismatch->wExpected, 266);
+        EXPECT_EQ(mismatch->wReceived, 6);
+        EXPECT_TRUE(WaitState(*machine, kMachineConnected));
+    }
+    // The drive of the right model has read its identification by now (one line).
+    ASSERT_TRUE(right.ReadRegisters(3, 0, 1));
+    ASSERT_TRUE(Eventually([&] { return right.Data().IsRead(0, 3); }));
+    EXPECT_FALSE(right.ModelMismatch().has_value());
+    EXPECT_EQ(Count(right, WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow), 0u);
+}
+
 TEST_F(MachineSimTest, NoProbesWhenReconnectingIsOff) {
     CSettingStore::Instance().SetRetryConnect(false);
     ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));

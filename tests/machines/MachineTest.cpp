@@ -84,7 +84,7 @@ TEST_F(MachineTest, ConnectQueuesLinkCheckPollingFaultWatchAndStartUpRead) {
         polled += run.nPeriod > 0;
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1);                                   // link check
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), static_cast<int>(polled) + 1); // + fault watch
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 1);                                    // start-up register
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 3); // start-up register, two identification registers
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE), 0u);
 
     // Other settings: the old manager is given back before the new one is asked for.
@@ -171,7 +171,7 @@ TEST_F(MachineTest, FaultCodeIsReportedOnceAndRecordedWithItsParameters) {
     Read(watchKey, faultReg, {12});
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (12 << 16) + kNoticeFaultLow), 1u);
     EXPECT_EQ(machine.PendingFault(), 12);
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 2); // start-up read and the fault-record parameters
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 4); // start-up, identification, fault-record parameters
 
     Read(kFaultRecordKeyBase, 903, {1, 2, 3, 4, 5, 6, 7});
     ASSERT_EQ(m_file.GetFaultCount(), 1);
@@ -420,8 +420,9 @@ TEST_F(MachineTest, CallbackAfterDeletionDoesNothing) {
 TEST_F(MachineTest, Vx7100ReadsItsUnitsAndMapsFaultWordsToAlarmEntries) {
     CMachine& machine = Make("VX7100");
     ASSERT_TRUE(machine.ConnectSerial(kCom1));
-    // 13 unit blocks of 16, the presence words, register 1 and the start-up register.
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 16);
+    // 13 unit blocks of 16, the presence words, register 1, the start-up register and the
+    // two identification registers.
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 18);
     Read(MachineTaskKey(1, 16, 0x1009), 0x1009, std::vector<uint16_t>(16, 3));
     EXPECT_EQ(machine.Data().UnitWords()[15], 3);
     const uint32_t faultReg = 2600;
@@ -557,6 +558,107 @@ TEST_F(MachineTest, Rta180OnEthernetRefreshesUnreadCodesAndFollowsTwoCodes) {
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED),
               static_cast<int>(polled + 1 + 2 + machine.ReadBlocks().size()));
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1); // keep-alive write of 0x3202
+}
+
+TEST_F(MachineTest, ModelCheckAtConnectReportsADriveOfAnotherModel) {
+    struct tagCase {
+        const char* name;
+        int linkType;
+        std::vector<std::pair<uint32_t, std::vector<uint16_t>>> answers; // register, word
+        std::optional<uint16_t> received;                                // of a mismatch
+    };
+    const tagCase cases[] = {
+        {"same model", 3, {{0x2103, {266}}, {0x3016, {266}}}, std::nullopt},
+        {"another model", 3, {{0x2103, {6}}, {0x3016, {6}}}, uint16_t{6}},
+        {"first naming word decides", 3, {{0x2103, {0}}, {0x3016, {200}}}, uint16_t{200}},
+        {"later word does not rename", 3, {{0x2103, {266}}, {0x3016, {6}}}, std::nullopt},
+        {"older Ethernet word", 1, {{0x2103, {0}}, {0x1002, {0x4514}}}, std::nullopt},
+        {"older Ethernet word of another",
+         1,
+         {{0x2103, {0}}, {0x1002, {0x5613}}},
+         uint16_t{0x5613}},
+        {"no identification", 3, {{0x2103, {}}, {0x3016, {}}}, std::nullopt},
+    };
+    for (const tagCase& c : cases) {
+        m_machine.reset();
+        m_file.Close();
+        m_log.Clear();
+        CMachine& machine = Make("VX410", c.linkType);
+        ASSERT_TRUE(c.linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                    : machine.ConnectSerial(kCom1));
+        for (const auto& [reg, words] : c.answers)
+            Answer(&CMachine::SFunCallback_Identity, kIdentityKeyBase + reg, FUNC_READ_REGISTERS,
+                   reg, words, words.empty() ? 2 : RESULT_ACCEPTED);
+        const std::optional<tagModelMismatch> mismatch = machine.ModelMismatch();
+        ASSERT_EQ(mismatch.has_value(), c.received.has_value()) << c.name;
+        if (!mismatch)
+            continue;
+        EXPECT_EQ(mismatch->wExpected, 266) << c.name;
+        EXPECT_EQ(mismatch->wReceived, *c.received) << c.name;
+        EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE,
+                              (static_cast<intptr_t>(*c.received) << 16) + kNoticeModelMismatchLow),
+                  1u)
+            << c.name;
+        // The drive stays in use: its answers are decoded as before.
+        Read(MachineTaskKey(1, 1, 3), 3, {4000});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+        EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
+    }
+
+    // A model without a code of its own is not checked; a new connect checks again.
+    m_machine.reset();
+    m_file.Close();
+    CMachine& unchecked = Make("VX410PRO");
+    ASSERT_TRUE(unchecked.ConnectSerial(kCom1));
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 1); // the start-up register only
+}
+
+TEST_F(MachineTest, SettingsReachARunningMachineObject) {
+    CSettingStore& settings = CSettingStore::Instance();
+    settings.SetSaveTime(120);
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    EXPECT_EQ(machine.RecordInterval(), 120'000u);
+    const tagPollRun run = CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial).front();
+    const std::vector<uint16_t> words(run.nCount, 1);
+    Read(run.nKey, run.nRegister, words);
+    Read(run.nKey, run.nRegister, words);
+    ASSERT_TRUE(machine.StateRecordPass());
+    m_clock.AdvanceMs(2000);
+    EXPECT_FALSE(machine.StateRecordPass());
+    settings.SetSaveTime(1);
+    machine.ApplySettings();
+    EXPECT_EQ(machine.RecordInterval(), 1000u);
+    EXPECT_TRUE(machine.StateRecordPass());
+    machine.SetRecordInterval(5000);
+    m_clock.AdvanceMs(1000);
+    EXPECT_FALSE(machine.StateRecordPass());
+}
+
+TEST_F(MachineTest, FunctionCodeRefreshFollowsTheSettingsWhileConnected) {
+    CSettingStore& settings = CSettingStore::Instance();
+    settings.SetFuncodeTime(-5);
+    CMachine& machine = Make("RTA180", 1);
+    ASSERT_TRUE(machine.ConnectEthernet(6000, 6001));
+    const int before = Tasks(TASK_TYPE_CYCLE_SORTED);
+    const int blocks = static_cast<int>(machine.ReadBlocks().size());
+    const auto inState = [&](enTaskState state) {
+        return machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, machine.DeviceAddress(),
+                                                 state);
+    };
+    machine.SetRefresh(true); // on by the object, off by the settings
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before);
+    settings.SetFuncodeTime(30);
+    machine.ApplySettings();
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before + blocks);
+    settings.SetFuncodeTime(-30);
+    machine.ApplySettings();
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), blocks);
+    settings.SetFuncodeTime(15);
+    machine.ApplySettings();
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), 0);
+    machine.SetRefresh(false);
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), blocks);
 }
 
 TEST_F(MachineTest, OscilloscopeKeepAliveAndPollingBlocks) {
