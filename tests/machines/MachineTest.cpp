@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using machinetest::CFakeProvider;
@@ -26,7 +28,7 @@ constexpr tagSerialInfo kCom1{1, 9600, 8, 1, 'n'};
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machinetest::LoadModels({"VX410", "VX7100", "RTA180", "eVARG"});
+        machinetest::LoadModels({"VX410", "VX7100", "RTA180", "eVARG", "VX620DCDC"});
         CLocalClock::SetSource(&m_clock);
         CMachine::SetManagerProvider(&m_provider);
     }
@@ -492,6 +494,132 @@ TEST_F(MachineTest, StateWordGivesTheDriveStateAndZeroIsReported) {
         EXPECT_EQ(machine.DriveStateText(), c.text) << c.word;
     }
     EXPECT_EQ(m_log.Count(WM_MACHINE_STATUS_ZERO, 1), 1u);
+}
+
+TEST_F(MachineTest, StateWordOfEachModelFamilyGivesStateTextAndStateRecord) {
+    struct tagCase {
+        const char* model;
+        size_t entry; // the state word: d0.08, d0.09 on VX7100, d0.04 on VX620DCDC
+        uint16_t word;
+        const char* text;
+    };
+    const tagCase cases[] = {
+        {"VX410", 8, 0x0801, "Running"},     {"VX410", 8, 0x0808, "Fault"},
+        {"VX7100", 9, 0x0801, "Running"},    {"VX7100", 9, 0x0800, "Stopped"},
+        {"VX7100", 9, 0x0809, "Fault"},      {"VX620DCDC", 4, 0x0801, "Running"},
+        {"VX620DCDC", 4, 0x0800, "Stopped"}, {"VX620DCDC", 4, 0x0808, "Fault"},
+    };
+    for (const tagCase& c : cases) {
+        for (int linkType : {3, 1}) {
+            m_machine.reset();
+            m_file.Close();
+            CMachine& machine = Make(c.model, linkType);
+            const int link = linkType == 1 ? kLinkEthernet : kLinkSerial;
+            ASSERT_TRUE(linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                      : machine.ConnectSerial(kCom1));
+            const tagStatusTable& status = Status(c.model);
+            const std::vector<tagPollRun> runs = CPollPlan::RunParameterRuns(status, link);
+            const auto run = std::find_if(runs.begin(), runs.end(), [&](const tagPollRun& r) {
+                return static_cast<size_t>(r.nFirstEntry) <= c.entry &&
+                       c.entry < static_cast<size_t>(r.nFirstEntry) + r.nCount;
+            });
+            ASSERT_NE(run, runs.end()) << c.model;
+            // Every other word of the run carries the bits the state word must not take
+            // from its neighbours.
+            std::vector<uint16_t> words(run->nCount, c.word ^ 0x0009);
+            words[c.entry - static_cast<size_t>(run->nFirstEntry)] = c.word;
+            Read(run->nKey, run->nRegister, words);
+            Read(run->nKey, run->nRegister, words);
+            EXPECT_EQ(machine.DriveStateText(), c.text) << c.model << " link " << linkType;
+
+            // The state record carries the word at the entry's place among the recorded.
+            ASSERT_EQ(status.entries[c.entry].wRecord, 1) << c.model;
+            size_t place = 0;
+            for (size_t i = 0; i < c.entry; ++i)
+                place +=
+                    status.entries[i].wRecord == 1 && i >= static_cast<size_t>(run->nFirstEntry);
+            size_t before = 0;
+            for (size_t i = 0; i < static_cast<size_t>(run->nFirstEntry); ++i)
+                before += status.entries[i].wRecord == 1;
+            ASSERT_TRUE(machine.StateRecordPass());
+            const tagValueInfo* record = m_file.GetState(m_file.GetStateCount() - 1);
+            const size_t index = before + place;
+            const auto slot = static_cast<uint32_t>(record->nValue[1 + index / 2]);
+            EXPECT_EQ(index % 2 == 0 ? slot >> 16 : slot & 0xFFFF, c.word)
+                << c.model << " link " << linkType;
+        }
+    }
+}
+
+TEST_F(MachineTest, PollingRunsTakeOnlyTheirOwnEntries) {
+    for (const char* model : {"VX410", "VX7100", "RTA180", "eVARG", "VX620DCDC"}) {
+        for (int linkType : {3, 1}) {
+            m_machine.reset();
+            m_file.Close();
+            CMachine& machine = Make(model, linkType);
+            const int link = linkType == 1 ? kLinkEthernet : kLinkSerial;
+            ASSERT_TRUE(linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                      : machine.ConnectSerial(kCom1));
+            const tagStatusTable& status = Status(model);
+            const std::vector<tagPollRun> runs = CPollPlan::RunParameterRuns(status, link);
+            uint16_t marker = 0x1000;
+            for (const tagPollRun& run : runs) {
+                const std::vector<uint16_t> old = machine.Data().MonitoredValues();
+                Read(run.nKey, run.nRegister, std::vector<uint16_t>(run.nCount, ++marker));
+                const std::vector<uint16_t> now = machine.Data().MonitoredValues();
+                for (size_t i = 0; i < status.entries.size(); ++i) {
+                    const tagStatusEntry& e = status.entries[i];
+                    const int32_t reg = link == kLinkEthernet ? e.nEthernetAddr : e.nSerialAddr;
+                    const bool inRun = reg >= static_cast<int32_t>(run.nRegister) &&
+                                       reg < static_cast<int32_t>(run.nRegister + run.nCount);
+                    EXPECT_EQ(now[i], inRun ? marker : old[i])
+                        << model << " link " << linkType << " run at " << run.nRegister << " entry "
+                        << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MachineTest, SystemAlarmRangesEndWhereFaultsBegin) {
+    // Fault words: bit n of word k is entry 16k + n. Entries inside the system-alarm
+    // range (VX7100 78-93, eVARG 48-63) make alarm-handling records and no fault.
+    struct tagCase {
+        const char* model;
+        int entry;
+        bool fault;
+        bool alarmHandling;
+    };
+    const tagCase cases[] = {
+        {"VX7100", 77, true, false}, {"VX7100", 78, false, true}, {"VX7100", 93, false, true},
+        {"VX7100", 94, true, false}, {"eVARG", 47, true, true},   {"eVARG", 48, false, true},
+        {"eVARG", 63, false, true},  {"eVARG", 64, true, false},
+    };
+    const uint32_t faultReg = 2600;
+    for (const tagCase& c : cases) {
+        m_machine.reset();
+        m_file.Close();
+        m_log.Clear();
+        CMachine& machine = Make(c.model);
+        ASSERT_TRUE(machine.ConnectSerial(kCom1));
+        std::vector<uint16_t> words(6, 0);
+        Read(MachineTaskKey(3, 6, faultReg), faultReg, words);
+        // The day files of earlier cases are the same files.
+        const int faults = m_file.GetFaultCount();
+        const int alarms = m_file.GetAlarmHandleCount();
+        words[static_cast<size_t>(c.entry / 16)] = static_cast<uint16_t>(1u << (c.entry % 16));
+        Read(MachineTaskKey(3, 6, faultReg), faultReg, words);
+        const std::string name = std::string(c.model) + " entry " + std::to_string(c.entry);
+        EXPECT_EQ(machine.PendingFault(), c.fault ? c.entry : -1) << name;
+        EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE,
+                              (static_cast<intptr_t>(c.entry) << 16) + kNoticeFaultLow),
+                  c.fault ? 1u : 0u)
+            << name;
+        if (c.fault)
+            Read(kFaultRecordKeyBase, 2700, {1, 2, 3});
+        EXPECT_EQ(m_file.GetFaultCount() - faults, c.fault ? 1 : 0) << name;
+        EXPECT_EQ(m_file.GetAlarmHandleCount() - alarms, c.alarmHandling ? 1 : 0) << name;
+    }
 }
 
 TEST_F(MachineTest, ChangedParameterValuesAreSavedOnceIntoTheDriveFile) {
