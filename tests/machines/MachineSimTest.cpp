@@ -278,8 +278,10 @@ TEST_F(MachineSimTest, SilencedDriveIsShownLostWithinSecondsAndBackAtOnce) {
 }
 
 TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
+    // The right drive's software version is the other model's code: the check must not
+    // take it for an identification word.
     ASSERT_TRUE(StartSim({"--udp", std::string(kRta180) + ":RTA180", "--serial", m_serialLink,
-                          "--drive", "1:VX410", "--drive", "2:RTA180"}));
+                          "--drive", "1:VX410", "--drive", "2:RTA180", "--version", "1:6"}));
     CMachine& udp = *Add("VX410", 1, Ip(kRta180)).machine;
     CMachine& serial = *Add("VX410", 3, 2).machine;
     CMachine& right = *Add("VX410", 3, 1).machine;
@@ -299,6 +301,7 @@ TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
     // The drive of the right model has read its identification by now (one line).
     ASSERT_TRUE(right.ReadRegisters(3, 0, 1));
     ASSERT_TRUE(Eventually([&] { return right.Data().IsRead(0, 3); }));
+    EXPECT_EQ(right.Data().ParameterValue(7, 7), 6); // P07.07, read at connect
     EXPECT_FALSE(right.ModelMismatch().has_value());
     EXPECT_EQ(Count(right, WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow), 0u);
 }
