@@ -104,6 +104,7 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
     if (queued == nullptr || (answering && CarriesNewValues(*queued, task))) {
         // The newer values go out in a task of their own after it.
         m_queues[task.enType].push_back(task);
+        m_sortQuiet = false;
     } else {
         if (CarriesNewValues(*queued, task)) {
             queued->nCount = task.nCount;
@@ -204,6 +205,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
                 break;
             case 1:
                 task.nCycleTime = wValue;
+                m_sortQuiet = false;
                 break;
             case 2:
                 task.wTimeOut = wValue;
@@ -529,17 +531,30 @@ void CCommuManage::ErgodicList() {
     if (queue.size() <= 1)
         return;
     const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
+    // A walk that found nothing overdue knows when the first task can be: until then the
+    // walk would find nothing again, so a long queue is not walked after every answer.
+    if (m_sortQuiet && now >= m_sortQuietFrom && now < m_sortQuietUntil)
+        return;
     auto mostOverdue = queue.end();
     int64_t largest = 0;
+    int64_t quiet = CLocalClock::kMillisecondsPerDay;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         const int64_t overdue = ElapsedSince(now, it->nLastTime) - int64_t(it->nCycleTime);
         if (overdue > largest) {
             largest = overdue;
             mostOverdue = it;
         }
+        quiet = std::min(quiet, 1 - overdue);
     }
-    if (mostOverdue != queue.end())
+    m_sortQuiet = mostOverdue == queue.end();
+    if (!m_sortQuiet) {
         queue.splice(queue.begin(), queue, mostOverdue);
+        return;
+    }
+    m_sortQuietFrom = now;
+    // Not past midnight, where elapsed times start over.
+    m_sortQuietUntil = static_cast<uint32_t>(
+        std::min<int64_t>(int64_t(now) + quiet, CLocalClock::kMillisecondsPerDay));
 }
 
 bool CCommuManage::AnyTaskInState(enTaskState enState) const {

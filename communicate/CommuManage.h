@@ -134,6 +134,11 @@ private:
     std::array<TaskList, kQueueCount> m_queues;
     tagTaskItem m_current{};
     int m_idle = 0;
+    // Set by a re-sort of queue 3 that found no task overdue: from .. until (milliseconds
+    // of the day) none can be. Cleared when a task is added or a period changes.
+    bool m_sortQuiet = false;
+    uint32_t m_sortQuietFrom = 0;
+    uint32_t m_sortQuietUntil = 0;
 
     CRecursiveLock m_oscilloLock; // guards the consumer and is held while it runs
     PFN_OSCILLO_CALLBACK m_pfnOscillo = nullptr;
