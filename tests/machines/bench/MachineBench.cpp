@@ -1,6 +1,7 @@
 // Benchmarks of the machine object, run by hand (never by ctest):
 //   1. the full VX410 parameter upload over UDP and over a pseudo-terminal, against the
-//      same transactions sent one after the other by a raw client in the same run;
+//      same transactions sent one after the other by a raw client in the same run
+//      (medians of nine rounds each);
 //   2. CPU use of 256 simulated drives on line (224 on UDP at 127.0.0.2 on, 32 on four
 //      serial lines of eight) with their polling and no view, against the same polling
 //      tasks queued straight on the managers with callbacks that only count (what the
@@ -123,13 +124,20 @@ private:
     size_t m_waitCount = 0;
 };
 
-// The blocks sent one after the other over a plain socket; seconds.
-double RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port, int rounds) {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The blocks sent one after the other over a plain socket; seconds of each round.
+std::vector<double> RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port,
+                           int rounds) {
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
     std::array<uint8_t, 256> request{};
-    const auto start = Clock::now();
+    std::vector<double> seconds;
     uint32_t key = 1;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const size_t n =
                 BuildUdpRequest(ReadTask(drive, block >> 16, block & 0xFFFF, key++), request);
@@ -138,8 +146,8 @@ double RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port
             if (linktest::ReceiveDatagram(fd).empty())
                 std::fprintf(stderr, "raw UDP: no answer\n");
         }
+        seconds.push_back(Seconds(Clock::now() - start));
     }
-    const double seconds = Seconds(Clock::now() - start);
     close(fd);
     return seconds;
 }
@@ -159,15 +167,17 @@ bool ReadExactly(int fd, size_t n) {
     return true;
 }
 
-double RawSerial(const std::vector<uint32_t>& blocks, const std::string& device, int rounds) {
+std::vector<double> RawSerial(const std::vector<uint32_t>& blocks, const std::string& device,
+                              int rounds) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
     termios t{};
     tcgetattr(fd, &t);
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
     std::array<uint8_t, 256> request{};
-    const auto start = Clock::now();
+    std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const uint32_t count = block & 0xFFFF;
             const size_t n = BuildSerialRequest(ReadTask(1, block >> 16, count, 0), request);
@@ -175,8 +185,8 @@ double RawSerial(const std::vector<uint32_t>& blocks, const std::string& device,
                 !ReadExactly(fd, 5 + 2 * count))
                 std::fprintf(stderr, "raw serial: no answer\n");
         }
+        seconds.push_back(Seconds(Clock::now() - start));
     }
-    const double seconds = Seconds(Clock::now() - start);
     close(fd);
     return seconds;
 }
@@ -214,26 +224,30 @@ double Upload(CMachine& machine, CBenchSink& log) {
     return Seconds(Clock::now() - start);
 }
 
-void Report(const char* link, size_t blocks, double machine, double noFile, double raw,
-            int rounds) {
-    std::printf("%-6s upload: %zu transactions; raw %.2f ms (%.3f ms per transaction); machine "
-                "%.2f ms (ratio %.1f), without a drive file %.2f ms (ratio %.1f)\n",
-                link, blocks, raw * 1000 / rounds,
-                raw * 1000 / rounds / static_cast<double>(blocks), machine * 1000 / rounds,
-                machine / raw, noFile * 1000 / rounds, noFile / raw);
+// Medians over the rounds.
+void Report(const char* link, size_t blocks, const std::vector<double>& machine,
+            const std::vector<double>& noFile, const std::vector<double>& raw) {
+    const double r = Median(raw);
+    std::printf("%-6s upload: %zu transactions, medians of %zu rounds: raw %.2f ms (%.3f ms per "
+                "transaction); machine %.2f ms (ratio %.1f), without a drive file %.2f ms (ratio "
+                "%.1f)\n",
+                link, blocks, raw.size(), r * 1000, r * 1000 / static_cast<double>(blocks),
+                Median(machine) * 1000, Median(machine) / r, Median(noFile) * 1000,
+                Median(noFile) / r);
 }
 
-// Uploads of a connected drive, rounds times; seconds in all.
+// Uploads of a connected drive, rounds times; seconds of each.
 template <typename Connect>
-double Uploads(const std::string& folder, int linkType, uint32_t address, bool withFile,
-               CBenchSink& log, int rounds, Connect connect, std::vector<uint32_t>* blocks) {
+std::vector<double> Uploads(const std::string& folder, int linkType, uint32_t address,
+                            bool withFile, CBenchSink& log, int rounds, Connect connect,
+                            std::vector<uint32_t>* blocks) {
     auto drive = MakeDrive(folder, "VX410", linkType, address, withFile ? 0 : 1, &log, withFile);
     connect(*drive->machine);
     log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
     *blocks = drive->machine->ReadBlocks();
-    double seconds = 0;
+    std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r)
-        seconds += Upload(*drive->machine, log);
+        seconds.push_back(Upload(*drive->machine, log));
     return seconds;
 }
 
@@ -435,16 +449,11 @@ tagCpuRun MachineRun(const tagPlant& plant, int seconds, const std::string& fold
     return run;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int main(int argc, char** argv) {
     const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int driveCount = argc > 3 ? std::clamp(std::atoi(argv[3]), 8, 1000) : 256;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
     tagPlant plant;
     plant.serialLines = driveCount / 8 / tagPlant::kDrivesPerLine;
     plant.udpDrives = driveCount - plant.serialLines * tagPlant::kDrivesPerLine;
@@ -499,16 +508,15 @@ int main(int argc, char** argv) {
     const auto udp = [&](CMachine& m) { m.ConnectEthernet(port, static_cast<uint16_t>(port + 1)); };
     const auto serial = [&](CMachine& m) { m.ConnectSerial(plant.Line(0)); };
     std::vector<uint32_t> blocks;
-    const double udpFile =
+    const auto udpFile =
         Uploads(folder, 1, linktest::Loopback(2), true, log, kRounds, udp, &blocks);
-    const double udpNoFile =
+    const auto udpNoFile =
         Uploads(folder, 1, linktest::Loopback(2), false, log, kRounds, udp, &blocks);
     Report("UDP", blocks.size(), udpFile, udpNoFile,
-           RawUdp(blocks, linktest::Loopback(2), port, kRounds), kRounds);
-    const double serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
-    const double serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
-    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds),
-           kRounds);
+           RawUdp(blocks, linktest::Loopback(2), port, kRounds));
+    const auto serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
+    const auto serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
+    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds));
 
     // Raw CPU per transaction: ten-register reads, one after the other.
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
