@@ -383,11 +383,17 @@ void CCommuManage::ThreadProc_Manage() {
     int q = 0;
     m_idle = 0;
     while (!m_stop) {
-        if (m_state.load() != COMMU_STATE_CONNECTED || UserGetTaskIsAllEmpty()) {
+        if (m_state.load() != COMMU_STATE_CONNECTED) {
             WaitForEvent();
             continue;
         }
+        // One lock per visit: a pass over hundreds of cyclic tasks makes many visits.
         std::unique_lock lock(m_lock);
+        if (AllQueuesEmpty()) {
+            lock.unlock();
+            WaitForEvent();
+            continue;
+        }
         if (q >= kQueueCount)
             q = 0;
         if (m_queues[q].empty()) {
