@@ -410,6 +410,15 @@ void CMainFrame::LabelMenus() {
         action->setText(Text(action->objectName().toLatin1().constData()));
         action->setToolTip(action->text());
     }
+    menuBar()->setAccessibleName("CMainFrame menu bar");
+    // Qt's own overflow buttons of the menu bar and the toolbar carry stable names; the
+    // menu bar makes its overflow menu only when it needs one.
+    for (QWidget* overflow : menuBar()->findChildren<QWidget*>())
+        if (overflow->accessibleName().isEmpty())
+            overflow->setAccessibleName("CMainFrame menu overflow");
+    menuBar()->installEventFilter(this);
+    if (auto* overflow = m_toolBar->findChild<QWidget*>("qt_toolbar_ext_button"))
+        overflow->setAccessibleName("CMainFrame toolbar overflow");
     m_toolBar->setWindowTitle(Text("IDS_VIEW_TOOLBAR"));
     m_toolBar->setAccessibleName(m_toolBar->windowTitle());
     const std::array<std::pair<const char*, const char*>, 4> docks = {{
@@ -676,6 +685,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_resetRequested)
         SaveLayout();
     event->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && event->type() == QEvent::ChildAdded)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            if (child->accessibleName().isEmpty())
+                child->setAccessibleName("CMainFrame menu overflow");
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

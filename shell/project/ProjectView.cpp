@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 
@@ -64,6 +65,7 @@ CProjectView::CProjectView(const CKSLanHandle& lan, QWidget* parent)
     setObjectName("CProjectView");
     setAccessibleName("CProjectView");
     setHeaderHidden(true);
+    header()->setAccessibleName("CProjectView header");
     setFont(QFont("Arial", font().pointSize()));
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         const tagMachineTreeitem link = ItemOf(item);
