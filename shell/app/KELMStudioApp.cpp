@@ -16,6 +16,7 @@
 #include "ResultTexts.h"
 #include "ScreenshotOnReady.h"
 #include "SettingStore.h"
+#include "SettingsLocation.h"
 #include "ShellPrompt.h"
 #include "ThreadHandle.h"
 
@@ -89,7 +90,8 @@ bool CKELMStudioApp::InitInstance(const std::string& programFolder, const QStrin
     m_programFolder = programFolder;
     const std::string splashPath = m_programFolder + "/splash.bmp";
     m_lan->InitLanguage(m_programFolder + "/Language/language.ini");
-    const std::string settingsPath = m_programFolder + "/setting.ini";
+    // An installed, read-only program folder keeps the user's settings in a copy.
+    const std::string settingsPath = ResolveSettingIniPath(m_programFolder);
     m_lan->SetSettingIniPathName(settingsPath);
     SetLinkSettingsFile(settingsPath);
     if (!QFileInfo::exists(QString::fromStdString(settingsPath)))

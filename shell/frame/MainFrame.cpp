@@ -5,6 +5,7 @@
 #include "DlgLoadPass.h"
 #include "DlgPass.h"
 #include "DlgSet.h"
+#include "DlgTypeError.h"
 #include "FormViewPane.h"
 #include "KSLanHandle.h"
 #include "LinkStatusKeys.h"
@@ -17,6 +18,7 @@
 #include "ProjectHolder.h"
 #include "ProjectView.h"
 #include "SettingStore.h"
+#include "SettingsLocation.h"
 #include "ShellPrompt.h"
 
 #include <QCloseEvent>
@@ -32,7 +34,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -219,11 +220,13 @@ void CMainFrame::RegisterRoutes() {
         if (machine)
             m_lastNotice[machine] = arg;
         UpdateStatus();
+        if ((arg & 0xFFFF) == kNoticeModelMismatchLow)
+            ShowTypeError();
     });
     m_router.Register(WM_MACHINE_LINK_STATE, this, [this](uint32_t, uintptr_t machine, intptr_t) {
         const auto* drive = reinterpret_cast<const CMachine*>(machine);
         m_projectView->UpdateDriveState(drive);
-        if (const tagConverterInfo* info = m_holder.InfoOf(drive))
+        if (const auto info = m_holder.InfoOf(drive))
             ZLOG_INFO("drive " << info->strKey << ": " << drive->GetStateText());
         UpdateStatus();
     });
@@ -511,7 +514,11 @@ void CMainFrame::OnSettings() {
     if (!m_login.Check(this))
         return;
     CDlgSet dialog(m_settings, &m_lan, this);
-    CShellPrompt::RunDialog(dialog);
+    if (CShellPrompt::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    // Running drives take the save interval and the function-code refresh at once.
+    for (size_t i = 0; i < m_holder.Count(); ++i)
+        m_holder.Machine(i)->ApplySettings();
 }
 
 void CMainFrame::OnPassword() {
@@ -562,13 +569,26 @@ void CMainFrame::UpdateStatus() {
     if (hasDrive)
         if (const auto it = m_lastNotice.find(uintptr_t(machine)); it != m_lastNotice.end())
             notice = it->second;
-    const tagLinkStatusKeys keys = LinkStatusKeys(
-        hasDrive, hasDrive ? machine->LinkKind() : 0,
-        hasDrive ? machine->GetConnectState() : kMachineNeverConnected, notice, false);
+    const tagLinkStatusKeys keys =
+        LinkStatusKeys(hasDrive, hasDrive ? machine->LinkKind() : 0,
+                       hasDrive ? machine->GetConnectState() : kMachineNeverConnected, notice,
+                       hasDrive && machine->ModelMismatch().has_value());
     const std::array<std::string, 3> texts = {keys.link, keys.state, keys.notice};
     for (size_t i = 0; i < texts.size(); ++i) {
         m_status[i]->setText(texts[i].empty() ? QString() : Text(texts[i].c_str()));
         m_status[i]->setAccessibleName(m_status[i]->text());
+    }
+}
+
+void CMainFrame::ShowTypeError() {
+    if (!m_typeError) {
+        m_typeError = new CDlgTypeError(&m_lan, m_holder, this);
+        m_typeError->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_typeError, &QObject::destroyed, this, [this] { m_typeError = nullptr; });
+    }
+    if (m_typeError->Fill() > 0) {
+        m_typeError->show();
+        m_typeError->raise();
     }
 }
 
@@ -646,7 +666,7 @@ void CMainFrame::CloseDriveViews(CMachine* machine) {
 }
 
 QString CMainFrame::ConfigFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ZorStudio";
+    return QString::fromStdString(UserConfigFolder());
 }
 
 void CMainFrame::SaveLayout() const {

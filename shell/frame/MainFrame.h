@@ -16,6 +16,7 @@ class CMachine;
 class CProjectCommands;
 class CProjectHolder;
 class CProjectView;
+class CDlgTypeError;
 class CSettingStore;
 class QLabel;
 class QMdiArea;
@@ -53,6 +54,8 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     QDockWidget* Dock(const QString& objectName) const;
     QString StatusText(enStatusPart part) const;
+    // The model check's list of drives, while it is open.
+    CDlgTypeError* TypeErrorDialog() const { return m_typeError; }
 
     // The extended parameter mode shows every drive's hidden group.
     static bool IsExtendedMode();
@@ -96,6 +99,7 @@ private:
     void OnHelp();
     void OnMessage(uint32_t nMessage, uintptr_t wParam, intptr_t lParam);
     void UpdateStatus();
+    void ShowTypeError();
     void UpdateCommandStates();
     void UpdateTitle();
     void OnProjectChanged();
@@ -124,6 +128,7 @@ private:
     CFormViewPane* m_bottom = nullptr;
     CProjectCommands* m_commands;
     QLabel* m_status[3] = {};
+    CDlgTypeError* m_typeError = nullptr;
     bool m_sampling = false;
     bool m_resetRequested = false;
     bool m_closeWithoutAsking = false;

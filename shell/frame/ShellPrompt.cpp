@@ -42,6 +42,12 @@ QMessageBox::StandardButton CShellPrompt::Message(QWidget* parent, const CKSLanH
     return CDialogBase::RunMessageBox(parent, caption, Text(lan, key), buttons, icon);
 }
 
+void CShellPrompt::MessageText(QWidget* parent, const CKSLanHandle& lan, const QString& text,
+                               QMessageBox::Icon icon) {
+    CDialogBase::RunMessageBox(parent, QString::fromStdString(lan.GetSoftTitle()), text,
+                               QMessageBox::Ok, icon);
+}
+
 bool CShellPrompt::AskYesNo(QWidget* parent, const CKSLanHandle& lan, const std::string& key) {
     return Message(parent, lan, key, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
            QMessageBox::Yes;

@@ -30,6 +30,9 @@ public:
     Message(QWidget* parent, const CKSLanHandle& lan, const std::string& key,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
             QMessageBox::Icon icon = QMessageBox::Warning, const std::string& captionKey = {});
+    // A message box with a text already formed.
+    static void MessageText(QWidget* parent, const CKSLanHandle& lan, const QString& text,
+                            QMessageBox::Icon icon = QMessageBox::Warning);
     static bool AskYesNo(QWidget* parent, const CKSLanHandle& lan, const std::string& key);
     static int RunDialog(QDialog& dialog);
     static QString PickFile(QWidget* parent, bool save, const QString& filter,

@@ -23,6 +23,20 @@ bool SamePath(const QString& a, const std::string& b) {
     return left.canonicalFilePath() == right.canonicalFilePath();
 }
 
+// The text with each "%s" replaced by the next value.
+QString FillIn(QString format, const std::vector<std::string>& values) {
+    qsizetype at = 0;
+    for (const auto& value : values) {
+        at = format.indexOf("%s", at);
+        if (at < 0)
+            break;
+        const QString text = QString::fromStdString(value);
+        format.replace(at, 2, text);
+        at += text.size();
+    }
+    return format;
+}
+
 } // namespace
 
 CProjectCommands::CProjectCommands(QWidget* frame, CKSLanHandle& lan, CProjectHolder& holder,
@@ -92,6 +106,18 @@ void CProjectCommands::OpenPath(const QString& path) {
         Tell("IDS_CMainFrame_str38");
     }
     emit projectChanged();
+    TellMovedFiles();
+}
+
+void CProjectCommands::TellMovedFiles() const {
+    const std::vector<tagMovedFile> moved = m_holder.Storage().GetMovedFiles();
+    if (moved.empty())
+        return;
+    const QString format = CShellPrompt::Text(m_lan, "IDS_CProjectAllFile_str1");
+    QStringList lines;
+    for (const auto& file : moved)
+        lines << FillIn(format, {file.strKey, file.strPath, file.strMovedTo});
+    CShellPrompt::MessageText(m_frame, m_lan, lines.join("\n\n"));
 }
 
 void CProjectCommands::Close() {
@@ -119,13 +145,14 @@ void CProjectCommands::AddDrive() {
                           MakeMachineSearch(&m_lan), m_frame);
     if (CShellPrompt::RunDialog(dialog) != QDialog::Accepted)
         return;
-    bool added = true;
     for (const auto& drive : dialog.Drives())
-        added = m_holder.AddDrive(drive) && added;
+        if (!m_holder.AddDrive(drive)) {
+            const std::string key = CProjectAllFile::MessageKey(m_holder.LastAddError());
+            Tell(key.empty() ? "IDS_CMainFrame_str39" : key);
+            break;
+        }
     if (!dialog.Drives().empty())
         m_holder.SetMaxNameNum(dialog.LastNumber());
-    if (!added)
-        Tell("IDS_CMainFrame_str39");
     emit projectChanged();
 }
 
@@ -143,7 +170,7 @@ void CProjectCommands::RemoveDrive() {
 void CProjectCommands::OnLine(CMachine* machine) {
     if (!m_holder.Contains(machine))
         return;
-    if (const tagConverterInfo* info = m_holder.InfoOf(machine))
+    if (const auto info = m_holder.InfoOf(machine))
         machine->Reconnect(*info);
 }
 

@@ -47,6 +47,8 @@ signals:
 private:
     bool CloseOpenProjectFor();
     void Tell(const std::string& key) const;
+    // Names the damaged record files the open moved aside.
+    void TellMovedFiles() const;
 
     QWidget* m_frame;
     CKSLanHandle& m_lan;

@@ -60,9 +60,11 @@ bool CProjectHolder::AddMachine(const tagConverterInfo& info) {
 
 bool CProjectHolder::AddDrive(const tagConverterInfo& info) {
     // The model's tables come first, so that a refused model leaves the project unchanged.
+    m_lastAddError = FILE_SUCCESS;
     if (m_loadModel && !m_loadModel(info.strMachineType))
         return false;
-    if (m_storage.AddConverter(&info) != FILE_SUCCESS)
+    m_lastAddError = m_storage.AddConverter(&info);
+    if (m_lastAddError != FILE_SUCCESS)
         return false;
     if (!AddMachine(info))
         return false;
@@ -142,12 +144,12 @@ bool CProjectHolder::Contains(const void* machine) const {
            });
 }
 
-const tagConverterInfo* CProjectHolder::InfoOf(const CMachine* machine) const {
+std::optional<tagConverterInfo> CProjectHolder::InfoOf(const CMachine* machine) const {
     for (const auto& drive : m_drives)
         if (drive.machine.get() == machine)
             if (const CConverterFile* file = m_storage.FindConverterFile(drive.key))
-                return &file->GetInfo();
-    return nullptr;
+                return file->GetInfo();
+    return std::nullopt;
 }
 
 std::vector<tagConverterInfo> CProjectHolder::Drives() const {

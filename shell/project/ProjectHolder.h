@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // failure.
     bool OpenProject(const std::string& path);
     bool AddDrive(const tagConverterInfo& info);
+    // Why the last AddDrive refused the drive in the storage (FILE_SUCCESS when it was
+    // the model's tables or nothing).
+    enErrorMessage LastAddError() const { return m_lastAddError; }
     void RemoveDrive(const std::string& key);
     void DeleteAllMachines();
     void CloseProject();
@@ -49,8 +53,8 @@ public:
     CMachine* Machine(size_t index) const;
     CMachine* FindMachine(const std::string& key) const;
     bool Contains(const void* machine) const;
-    // The drive record of a machine object of the project, or null.
-    const tagConverterInfo* InfoOf(const CMachine* machine) const;
+    // The drive record of a machine object of the project, if it is one.
+    std::optional<tagConverterInfo> InfoOf(const CMachine* machine) const;
     std::vector<tagConverterInfo> Drives() const;
     // The running number of drive names stored in the project file.
     int MaxNameNum() const;
@@ -72,4 +76,5 @@ private:
     CProjectAllFile m_storage;
     std::vector<tagDrive> m_drives;
     std::string m_path;
+    enErrorMessage m_lastAddError = FILE_SUCCESS;
 };

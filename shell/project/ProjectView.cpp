@@ -113,7 +113,7 @@ void CProjectView::Rebuild(const CProjectHolder& holder, bool extended) {
 }
 
 void CProjectView::AddDrive(const CProjectHolder& holder, CMachine* machine, bool extended) {
-    const tagConverterInfo* info = holder.InfoOf(machine);
+    const auto info = holder.InfoOf(machine);
     auto* top = new QTreeWidgetItem(this);
     top->setText(0, info ? QString::fromStdString(info->strKey) : QString());
     top->setData(0, kRoleMachine, QVariant::fromValue<quintptr>(quintptr(machine)));

@@ -56,7 +56,7 @@ QString CSelectDelDlg::StateText(int32_t state) const {
 void CSelectDelDlg::Fill() {
     for (size_t i = 0; i < m_holder.Count(); ++i) {
         const CMachine* machine = m_holder.Machine(i);
-        const tagConverterInfo* info = m_holder.InfoOf(machine);
+        const auto info = m_holder.InfoOf(machine);
         if (!info)
             continue;
         const bool ethernet = info->nLinkType == 1;

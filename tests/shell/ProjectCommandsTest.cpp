@@ -258,3 +258,23 @@ TEST_F(ProjectCommandsTest, ExtendedModeListsTheHiddenGroup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectCommandsTest, OpeningNamesTheDamagedRecordFilesItMovedAside) {
+    NewProject("Plant", "fan");
+    Frame().Commands().CloseWithoutAsking();
+    const std::string mark = (m_projects + "/Plant/fan/mark.db").toStdString();
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    std::ofstream(mark, std::ios::trunc) << "no container";
+    m_openFile = ProjectFile("Plant");
+    Frame().OnCommand(ID_PRO_OPEN);
+    EXPECT_TRUE(Holder().IsOpen());
+    ASSERT_EQ(m_messages.size(), 1u);
+    const std::string& text = m_messages[0];
+    EXPECT_NE(text.find("fan"), std::string::npos) << text;
+    EXPECT_NE(text.find(mark), std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+}
+
+} // namespace
