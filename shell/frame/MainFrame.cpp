@@ -580,11 +580,14 @@ void CMainFrame::UpdateStatus() {
     }
 }
 
+CDlgTypeError* CMainFrame::TypeErrorDialog() const {
+    return m_typeError.data();
+}
+
 void CMainFrame::ShowTypeError() {
     if (!m_typeError) {
         m_typeError = new CDlgTypeError(&m_lan, m_holder, this);
         m_typeError->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_typeError, &QObject::destroyed, this, [this] { m_typeError = nullptr; });
     }
     if (m_typeError->Fill() > 0) {
         m_typeError->show();

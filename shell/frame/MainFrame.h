@@ -4,6 +4,7 @@
 #include "MessageTarget.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -55,7 +56,7 @@ public:
     QDockWidget* Dock(const QString& objectName) const;
     QString StatusText(enStatusPart part) const;
     // The model check's list of drives, while it is open.
-    CDlgTypeError* TypeErrorDialog() const { return m_typeError; }
+    CDlgTypeError* TypeErrorDialog() const;
 
     // The extended parameter mode shows every drive's hidden group.
     static bool IsExtendedMode();
@@ -128,7 +129,7 @@ private:
     CFormViewPane* m_bottom = nullptr;
     CProjectCommands* m_commands;
     QLabel* m_status[3] = {};
-    CDlgTypeError* m_typeError = nullptr;
+    QPointer<CDlgTypeError> m_typeError;
     bool m_sampling = false;
     bool m_resetRequested = false;
     bool m_closeWithoutAsking = false;
