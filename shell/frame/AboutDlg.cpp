@@ -23,7 +23,10 @@ CAboutDlg::CAboutDlg(CKSLanHandle* lanHandle, QWidget* parent) : CDialogBase(kRe
     auto* layout = new QVBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    if (!QApplication::windowIcon().isNull())
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+    else
+        icon->hide();
     layout->addWidget(version);
     layout->addWidget(description);
     layout->addWidget(buttons);
