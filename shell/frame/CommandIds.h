@@ -37,6 +37,7 @@ enum enCommandId : int {
     ID_EXTEND_LEAVE = 0x804B,
     ID_LANGUAGE_FIRST = 0x123,  // + position in the language list
     ID_DRIVE_SETCOMMU = 0x8101, // the drive item's context menu: link settings
+    ID_VIEW_DARK = 0x8102,      // the dark palette on or off
 };
 
 // Messages of the frame itself.

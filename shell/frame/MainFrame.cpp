@@ -21,6 +21,7 @@
 #include "SettingsLocation.h"
 #include "ShellPrompt.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -78,7 +79,8 @@ const std::array<tagMenu, 5>& Menus() {
           {nullptr, 0},
           {"IDS_VIEW_TOOLBAR", ID_VIEW_TOOLBAR},
           {"IDS_VIEW_STATUS_BAR", ID_VIEW_STATUS_BAR},
-          {"IDS_MENU_VIEW_TOTAL", ID_VIEW_TOTAL}}},
+          {"IDS_MENU_VIEW_TOTAL", ID_VIEW_TOTAL},
+          {"IDS_VIEW_DARK", ID_VIEW_DARK}}},
         {"IDS_MENU_OPERATE",
          {{"IDS_FUNCCODE_COMPARE", ID_FUNCCODE_COMPARE},
           {"IDS_FUNCCODE_FIND", ID_FUNCCODE_FIND},
@@ -154,6 +156,32 @@ const char* ViewClassOfItem(int kind) {
 }
 
 constexpr const char* kPropMachine = "zorMachine";
+// Section Window: the dark palette instead of the desktop's.
+constexpr const char* kDarkKey = "DarkPalette";
+
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(45, 45, 48);
+    const QColor base(30, 30, 30);
+    const QColor text(220, 220, 220);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Link, QColor(80, 160, 240));
+    p.setColor(QPalette::Highlight, QColor(38, 110, 190));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+    return p;
+}
 constexpr const char* kPropKind = "zorKind";
 constexpr const char* kPropGroup = "zorGroup";
 
@@ -176,6 +204,8 @@ CMainFrame::CMainFrame(CKSLanHandle& lan, CSettingStore& settings, CProjectHolde
     CreateDocks();
     m_bottom->RestoreTabs();
     m_settings.LoadAll();
+    if (m_settings.ReadWindowValue(kDarkKey, "false") == "true")
+        ApplyPalette(true);
     RegisterCommands();
     RegisterRoutes();
     LabelMenus();
@@ -264,8 +294,8 @@ void CMainFrame::CreateActions() {
         }
     for (const auto& [id, tab] : kTabCommands)
         m_actions[id]->setCheckable(true);
-    for (int id :
-         {ID_VIEW_CLASSVIEW, ID_VIEW_RUNPARA, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_TOTAL})
+    for (int id : {ID_VIEW_CLASSVIEW, ID_VIEW_RUNPARA, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
+                   ID_VIEW_TOTAL, ID_VIEW_DARK})
         m_actions[id]->setCheckable(true);
     const std::array<std::pair<int, QStyle::StandardPixmap>, 9> icons = {{
         {ID_PRO_NEW, QStyle::SP_FileIcon},
@@ -395,6 +425,11 @@ void CMainFrame::RegisterCommands() {
     for (const auto& [id, tab] : kTabCommands)
         RegisterCommand(id, [this, tab = tab] { ToggleTab(tab); });
     RegisterCommand(ID_OPERATOR_RESETVIEW, [this] { OnResetView(); });
+    RegisterCommand(ID_VIEW_DARK, [this] {
+        const bool dark = m_settings.ReadWindowValue(kDarkKey, "false") != "true";
+        m_settings.WriteWindowValue(kDarkKey, dark ? "true" : "false");
+        ApplyPalette(dark);
+    });
     RegisterCommand(ID_SOFT_SET, [this] { OnSettings(); });
     RegisterCommand(ID_PASSWORD, [this] { OnPassword(); });
     RegisterCommand(ID_APP_ABOUT, [this] { OnAbout(); });
@@ -543,6 +578,19 @@ void CMainFrame::OnHelp() {
         QUrl::fromLocalFile(QString::fromStdString(m_programFolder) + "/Help/index.html"));
 }
 
+void CMainFrame::ApplyPalette(bool dark) {
+    // The desktop's look as the process found it, before any frame changed it.
+    static const QString desktopStyle = QApplication::style()->name();
+    static const QPalette desktopPalette = QApplication::palette();
+    if (dark) {
+        QApplication::setStyle("Fusion");
+        QApplication::setPalette(DarkPalette());
+    } else {
+        QApplication::setStyle(desktopStyle);
+        QApplication::setPalette(desktopPalette);
+    }
+}
+
 void CMainFrame::ToggleDock(QDockWidget* dock) {
     dock->setVisible(!dock->isVisible());
     if (dock->isVisible())
@@ -612,6 +660,7 @@ void CMainFrame::UpdateCommandStates() {
     m_actions[ID_VIEW_TOTAL]->setChecked(Dock("CTotalViewPane")->isVisible());
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisible());
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisible());
+    m_actions[ID_VIEW_DARK]->setChecked(m_settings.ReadWindowValue(kDarkKey, "false") == "true");
 }
 
 void CMainFrame::UpdateTitle() {

@@ -107,6 +107,9 @@ private:
     void OpenTreeItem(CMachine* machine, int kind, int group);
     void CloseDriveViews(CMachine* machine);
     void ToggleDock(QDockWidget* dock);
+    // The dark Fusion palette, or the desktop's style and palette as the process found
+    // them.
+    void ApplyPalette(bool dark);
     void ToggleTab(int index);
     void SaveLayout() const;
     QString Text(const char* key) const;

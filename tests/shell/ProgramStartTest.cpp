@@ -374,3 +374,28 @@ TEST(LinkStatusKeysTest, NamesLinkStateAndLastNotice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramStartTest, DarkPaletteIsAViewOptionKeptInTheWindowSection) {
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = *m_app->MainFrame();
+    const QString desktopStyle = QApplication::style()->name();
+    const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
+    EXPECT_FALSE(frame.Action(ID_VIEW_DARK)->isChecked());
+
+    frame.OnCommand(ID_VIEW_DARK);
+    EXPECT_EQ(Stored("DarkPalette", "Window"), "true");
+    EXPECT_EQ(QApplication::style()->name(), "fusion");
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
+    m_app->ExitInstance();
+
+    ASSERT_TRUE(Start()); // the next start takes the stored option
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
+    m_app->MainFrame()->OnCommand(ID_VIEW_DARK);
+    EXPECT_EQ(Stored("DarkPalette", "Window"), "false");
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopWindow);
+    EXPECT_EQ(QApplication::style()->name(), desktopStyle);
+}
+
+} // namespace

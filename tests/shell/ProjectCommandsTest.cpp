@@ -14,9 +14,13 @@
 #include "SelectDelDlg.h"
 #include "TreeListCtrl.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 #include <fstream>
 
@@ -275,6 +279,30 @@ TEST_F(ProjectCommandsTest, OpeningNamesTheDamagedRecordFilesItMovedAside) {
     EXPECT_NE(text.find("fan"), std::string::npos) << text;
     EXPECT_NE(text.find(mark), std::string::npos) << text;
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommandsTest, ADroppedProjectFileOpens) {
+    NewProject("Plant", "fan");
+    Frame().Commands().CloseWithoutAsking();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ProjectFile("Plant"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    EXPECT_EQ(Holder().ProjectPath(), ProjectFile("Plant").toStdString());
+
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(m_projects + "/notes.txt")});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(&Frame(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 } // namespace
