@@ -11,6 +11,7 @@
 #include "LoadProgressView.h"
 #include "LoginRule.h"
 #include "MainFrame.h"
+#include "ModelRegistry.h"
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
 #include "ResultTexts.h"
@@ -142,6 +143,9 @@ bool CKELMStudioApp::LoadDatabase() {
 
     CProjectHolder& holder = CProjectHolder::Instance();
     holder.SetModelLoader([this](const std::string& model) {
+        // Every drive asks; only the first of a model loads, behind its progress view.
+        if (CModelRegistry::Instance().IsModelLoaded(model))
+            return true;
         CLoadProgressView progress(QString::fromStdString(m_lan->GetSoftTitle()));
         CDlgLoadResult result(m_lan.get(), m_frame.get());
         return CDatabaseLoader::Instance().LoadModel(model, &progress, &result);

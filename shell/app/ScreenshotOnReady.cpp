@@ -19,7 +19,7 @@ bool CScreenshotOnReady::AllOnLine() const {
     for (size_t i = 0; i < m_holder.Count(); ++i)
         if (m_holder.Machine(i)->GetConnectState() != kMachineConnected)
             return false;
-    return m_holder.Count() > 0;
+    return true; // without a project there is nothing to wait for
 }
 
 void CScreenshotOnReady::timerEvent(QTimerEvent* event) {

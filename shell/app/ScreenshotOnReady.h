@@ -7,8 +7,8 @@ class CMainFrame;
 class CProjectHolder;
 
 // Saves a picture of the main window once every drive of the open project is on line
-// (or after a bounded wait), then ends the program: the run command's view of the
-// program on a machine without a display.
+// (at once without a project, at the latest after a bounded wait), then ends the program: the run
+// command's view of the program on a machine without a display.
 class CScreenshotOnReady : public QObject {
     Q_OBJECT
 public:

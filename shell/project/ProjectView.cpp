@@ -96,8 +96,14 @@ QIcon CProjectView::ItemIcon(int index) {
         QStyle::SP_DesktopIcon,            // 13 run parameters
         QStyle::SP_FileDialogNewFolder,    // 14 modified parameters
     };
-    const size_t at = size_t(index) < kPixmaps.size() ? size_t(index) : 0;
-    return QApplication::style()->standardIcon(kPixmaps[at]);
+    // Made once: a theme look-up per tree item makes a large project slow to list.
+    static const std::array<QIcon, 15> icons = [] {
+        std::array<QIcon, 15> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QApplication::style()->standardIcon(kPixmaps[i]);
+        return made;
+    }();
+    return icons[size_t(index) < icons.size() ? size_t(index) : 0];
 }
 
 QString CProjectView::Text(const char* key) const {
@@ -106,9 +112,11 @@ QString CProjectView::Text(const char* key) const {
 
 void CProjectView::Rebuild(const CProjectHolder& holder, bool extended) {
     const CMachine* selected = SelectedMachine();
+    setUpdatesEnabled(false);
     clear();
     for (size_t i = 0; i < holder.Count(); ++i)
         AddDrive(holder, holder.Machine(i), extended);
+    setUpdatesEnabled(true);
     SelectMachine(selected);
 }
 
