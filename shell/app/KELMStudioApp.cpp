@@ -51,9 +51,11 @@ CKELMStudioApp::~CKELMStudioApp() {
 }
 
 QString CKELMStudioApp::InstanceLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    // Without a runtime folder of the session, the temporary folder (as Qt's own
+    // fallback, without its warning).
+    const QString folder = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                               ? QDir::tempPath()
+                               : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return folder + "/" + kMutexName + ".lock";
 }
 
