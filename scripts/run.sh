@@ -4,7 +4,7 @@
 # ends with the program. Without a display the program runs under xvfb-run and saves a
 # picture of its window instead.
 #   ZOR_DEMO_DIR   folder of the demo project (default ~/ZorStudio)
-#   ZOR_SCREENSHOT picture file of the run without a display (default ./zorstudio-demo.png)
+#   ZOR_SCREENSHOT picture file of the run without a display (default build/zorstudio-demo.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -12,7 +12,7 @@ BIN=$ROOT/build/bin
 TTY=/tmp/zorsim-tty
 DEMO_DIR=${ZOR_DEMO_DIR:-$HOME/ZorStudio}
 PROJECT=$DEMO_DIR/Demo/Demo.ipj
-SHOT=${ZOR_SCREENSHOT:-$ROOT/zorstudio-demo.png}
+SHOT=${ZOR_SCREENSHOT:-$ROOT/build/zorstudio-demo.png}
 
 "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B build -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
