@@ -1,0 +1,163 @@
+#include "ChildRun.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Size of the address space the child starts with; its memory limit is added to it,
+// because it inherits everything the parent has mapped (sanitizer shadows included).
+size_t CurrentAddressSpace() {
+    size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+void ApplyLimits(const tagChildLimits& limits) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::signal(SIGPIPE, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
+    const rlimit cpuLimit{cpu, cpu + 1};
+    setrlimit(RLIMIT_CPU, &cpuLimit);
+    const size_t base = CurrentAddressSpace();
+    if (base > 0) {
+        const rlimit space{base + limits.memoryBytes, base + limits.memoryBytes};
+        setrlimit(RLIMIT_AS, &space);
+    }
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads the child's output until it closes its end, the deadline passes or the output
+// passes its limit. Returns the end it saw (Exited meaning "closed in time").
+enChildEnd Collect(int fd, Clock::time_point deadline, size_t maxOutput, std::string& output) {
+    char chunk[65536];
+    for (;;) {
+        const int wait = MillisecondsLeft(deadline);
+        if (wait == 0)
+            return enChildEnd::TimedOut;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return ready == 0 ? enChildEnd::TimedOut : enChildEnd::Exited;
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return enChildEnd::Exited;
+        if (output.size() + static_cast<size_t>(n) > maxOutput)
+            return enChildEnd::OutputTooLarge;
+        output.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+// Waits for the child until the deadline, then kills it; always reaps it.
+int Reap(pid_t pid, Clock::time_point deadline, bool& killed) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return status;
+        if (Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGKILL);
+    killed = true;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::string SignalName(int signal) {
+    const char* name = sigdescr_np(signal);
+    return name ? name : "unknown";
+}
+
+} // namespace
+
+tagChildResult CChildRun::Run(const std::function<void(int fd)>& work,
+                              const tagChildLimits& limits) {
+    tagChildResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limits.wallMilliseconds);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        ApplyLimits(limits);
+        work(fds[1]);
+        // No exit handlers: they belong to the parent's state, not to this copy.
+        _exit(0);
+    }
+    close(fds[1]);
+    const enChildEnd seen = Collect(fds[0], deadline, limits.maxOutputBytes, result.output);
+    close(fds[0]);
+    bool killed = false;
+    if (seen != enChildEnd::Exited) {
+        kill(pid, SIGKILL);
+        killed = true;
+    }
+    const int status = Reap(pid, deadline, killed);
+    if (killed) {
+        result.end = seen == enChildEnd::Exited ? enChildEnd::TimedOut : seen;
+        return result;
+    }
+    if (WIFSIGNALED(status)) {
+        result.end = enChildEnd::Signalled;
+        result.signal = WTERMSIG(status);
+    } else {
+        result.end = enChildEnd::Exited;
+        result.exitCode = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+std::string CChildRun::Describe(const tagChildResult& result) {
+    switch (result.end) {
+    case enChildEnd::Exited:
+        return "the reader ended with status " + std::to_string(result.exitCode);
+    case enChildEnd::Signalled:
+        if (result.signal == SIGXCPU || result.signal == SIGKILL)
+            return "the reader was stopped at its CPU time limit";
+        return "the reader crashed (signal " + std::to_string(result.signal) + ", " +
+               SignalName(result.signal) + ")";
+    case enChildEnd::TimedOut:
+        return "the reader was stopped at its time limit";
+    case enChildEnd::OutputTooLarge:
+        return "the reader produced more data than allowed";
+    case enChildEnd::StartFailed:
+        break;
+    }
+    return "the reader could not be started";
+}
