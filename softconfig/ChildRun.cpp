@@ -9,9 +9,13 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+// Present only in sanitizer builds, where a fuzzer registers its crash dump with it.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
 
@@ -31,7 +35,12 @@ size_t CurrentAddressSpace() {
 
 void ApplyLimits(const tagChildLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    std::signal(SIGPIPE, SIG_DFL);
+    // The parent's handlers (crash reporters, a fuzzer's) would act on the parent's
+    // behalf; in this copy a fault just ends it.
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGXCPU})
+        std::signal(signal, SIG_DFL);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(nullptr);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
@@ -75,19 +84,36 @@ enChildEnd Collect(int fd, Clock::time_point deadline, size_t maxOutput, std::st
     }
 }
 
-// Waits for the child until the deadline, then kills it; always reaps it.
-int Reap(pid_t pid, Clock::time_point deadline, bool& killed) {
-    int status = 0;
+// True once the child has ended (it stays unreaped), false when the deadline came first.
+// A process descriptor wakes the wait at once; older kernels fall back to polling.
+bool WaitForEnd(pid_t pid, Clock::time_point deadline) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        int ready = 0;
+        while ((ready = poll(&p, 1, MillisecondsLeft(deadline))) < 0 && errno == EINTR) {
+        }
+        close(pidfd);
+        return ready > 0;
+    }
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return status;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid)
+            return true;
         if (Clock::now() >= deadline)
-            break;
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(pid, SIGKILL);
-    killed = true;
+}
+
+// Waits for the child until the deadline, then kills it; always reaps it.
+int Reap(pid_t pid, Clock::time_point deadline, bool& killed) {
+    if (!WaitForEnd(pid, deadline)) {
+        kill(pid, SIGKILL);
+        killed = true;
+    }
+    int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
