@@ -21,6 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Exit status of a child whose work threw (for example when its memory ran out).
+constexpr int kExceptionExit = 125;
+
 // Size of the address space the child starts with; its memory limit is added to it,
 // because it inherits everything the parent has mapped (sanitizer shadows included).
 size_t CurrentAddressSpace() {
@@ -142,7 +145,12 @@ tagChildResult CChildRun::Run(const std::function<void(int fd)>& work,
     if (pid == 0) {
         close(fds[0]);
         ApplyLimits(limits);
-        work(fds[1]);
+        // An exception must not unwind into the copy of the caller's frames.
+        try {
+            work(fds[1]);
+        } catch (...) {
+            _exit(kExceptionExit);
+        }
         // No exit handlers: they belong to the parent's state, not to this copy.
         _exit(0);
     }

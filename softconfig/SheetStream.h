@@ -10,7 +10,7 @@
 // How reading the configuration sheet ended, in the order the steps can fail.
 enum class enSheetOutcome : uint8_t {
     Done = 0,
-    NoReader,      // the reader cannot work on this workbook (encrypted, unsupported)
+    NoReader,      // the reader cannot work on this workbook (password-protected)
     OpenFailed,    // the file is not a readable workbook
     NoSheet,       // no sheet of that name
     TooFewColumns, // the sheet has fewer than two columns

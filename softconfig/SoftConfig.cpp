@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* kWrongFormat = "文件格式不正确！";
-// A reader is linked in, so "no driver" stands for FreeXL being unable to work on
-// this workbook at all (password-protected, or a code page it cannot convert).
+// A reader is linked in, so "no driver" stands for FreeXL being unable to work on this
+// workbook at all: it cannot decrypt a password-protected one.
 constexpr const char* kNoReader = "没有找到驱动！";
 constexpr const char* kOpenFailed = "Excel文件打开失败！";
 constexpr const char* kNoSheet = "Excel表读取失败！没有[KELM]这张表!";

@@ -203,9 +203,7 @@ void CXlsSheetReader::ReadInto(const std::string& path, const std::string& sheet
         return;
     const void* book = nullptr;
     const int error = freexl_open(path.c_str(), &book);
-    if (error == FREEXL_UNSUPPORTED_CHARSET)
-        out.End(enSheetOutcome::NoReader, FreeXLError(error));
-    else if (error != FREEXL_OK)
+    if (error != FREEXL_OK)
         out.End(enSheetOutcome::OpenFailed, FreeXLError(error));
     else if (!book) // FreeXL does this on some records it cannot parse (empty strings)
         out.End(enSheetOutcome::OpenFailed, "FreeXL reported success but gave no workbook");

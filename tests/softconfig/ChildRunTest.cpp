@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,8 @@ TEST(ChildRun, EveryMisbehaviourEndsInAResultAndLeavesNoProcess) {
          },
          enChildEnd::OutputTooLarge, "more data"},
         {"fails", [](int) { _exit(7); }, enChildEnd::Exited, "status 7"},
+        // Unwinding would run the rest of the caller (here: the rest of the tests) twice.
+        {"throws", [](int) { throw std::bad_alloc(); }, enChildEnd::Exited, "status 125"},
     };
     tagChildLimits limits = Tight();
     for (const Case& c : cases) {
