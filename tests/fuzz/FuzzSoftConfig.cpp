@@ -18,9 +18,11 @@ const std::string kDone = "数据读取成功！";
 const std::string_view kBeforeRows[] = {"没有找到驱动！", "Excel文件打开失败！",
                                         "Excel表读取失败！没有[KELM]这张表!", "配置表列数小于2!"};
 
-std::string WorkbookPath() {
-    return "/tmp/zor-fuzz-softconfig-" + std::to_string(getpid()) + ".xls";
-}
+// The file each input is written to, removed when the run ends.
+struct tagWorkbookFile {
+    std::string path = "/tmp/zor-fuzz-softconfig-" + std::to_string(getpid()) + ".xls";
+    ~tagWorkbookFile() { unlink(path.c_str()); }
+};
 
 bool FailedBeforeRows(const std::string& message) {
     for (const std::string_view start : kBeforeRows) {
@@ -39,7 +41,8 @@ bool IsTrimmed(const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = WorkbookPath();
+    static const tagWorkbookFile workbook;
+    const std::string& path = workbook.path;
     // One object across inputs, so a failing input is checked against a real map.
     static CSoftConfig config;
     FILE* file = std::fopen(path.c_str(), "wb");
