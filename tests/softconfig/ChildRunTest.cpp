@@ -100,8 +100,9 @@ TEST(ChildRun, MemoryBeyondTheLimitIsNotGranted) {
             std::free(block);
         },
         limits);
-    // Either the allocation fails inside the child or the allocator ends it.
+    // Either the allocation fails inside the child or the allocator ends it (a sanitizer
+    // ends it by a signal or with status 1, as its options say).
     EXPECT_NE(result.output, "granted");
-    EXPECT_TRUE(result.output == "refused" || result.end == enChildEnd::Signalled)
-        << CChildRun::Describe(result);
+    const bool ended = result.end != enChildEnd::Exited || result.exitCode != 0;
+    EXPECT_TRUE(result.output == "refused" || ended) << CChildRun::Describe(result);
 }
