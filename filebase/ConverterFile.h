@@ -86,6 +86,9 @@ public:
     bool SaveConfig(const uint16_t* values, int group) {
         return m_config.SaveConfig(values, group);
     }
+    bool SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount) {
+        return m_config.SaveConfigGroups(values, firstGroup, groupCount);
+    }
     int32_t GetConfigSize() const { return m_config.GetConfigSize(); }
     enErrorMessage ConfigSaveAs(const std::string& path) { return m_config.SaveAs(path); }
 
