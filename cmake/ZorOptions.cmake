@@ -2,8 +2,15 @@
 
 # Warnings are errors for our own code. Exceptions:
 #  -Wno-missing-field-initializers: wire and task records are zero-initialised with {}.
+#  -Wno-restrict with GCC 12 in optimised builds only: there it reports overlapping
+#   copies inside std::string's own insert and replace (GCC bug 105329) for code as
+#   plain as "T" + std::to_string(n). Debug builds and other compilers keep the warning.
+set(ZOR_WARNING_EXCEPTIONS -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZOR_WARNING_EXCEPTIONS $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 function(zor_target_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${ZOR_WARNING_EXCEPTIONS})
 endfunction()
 
 if(ZOR_SANITIZE)

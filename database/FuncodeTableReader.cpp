@@ -3,8 +3,9 @@
 #include "GridCells.h"
 #include "Utf8Text.h"
 
-#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -153,6 +154,41 @@ TableCheck ReadParameter(const CStdStringArray& grid, int row, int group, bool s
     return std::nullopt;
 }
 
+// The leading decimal number of text ("-3276.8", ".5", "+7") times factor, truncated
+// toward zero. Computed on the decimal digits: in binary floating point 1.005 × 1000
+// comes out as 1004.999… and would lose a unit. Magnitudes far beyond any limit are
+// returned as kTooLarge.
+int64_t ScaledDecimal(std::string_view text, int factor) {
+    constexpr int64_t kDigitsCap = 1'000'000'000'000; // keeps mantissa × factor in range
+    constexpr int64_t kTooLarge = INT64_MAX;
+    size_t pos = 0;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        ++pos;
+    int64_t mantissa = 0;
+    int64_t divisor = 1;
+    bool point = false;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        // Fraction digits this far down never change the result of a power-of-ten scale.
+        if (mantissa >= kDigitsCap || divisor >= kDigitsCap) {
+            if (!point)
+                return negative ? -kTooLarge : kTooLarge;
+            break;
+        }
+        mantissa = mantissa * 10 + (c - '0');
+        divisor *= point ? 10 : 1;
+    }
+    const int64_t scaled = mantissa * factor / divisor;
+    return negative ? -scaled : scaled;
+}
+
 } // namespace
 
 CFuncodeTableReader::enLimit CFuncodeTableReader::ParseLimit(const std::string& text, int16_t scale,
@@ -163,14 +199,9 @@ CFuncodeTableReader::enLimit CFuncodeTableReader::ParseLimit(const std::string& 
         return GridCells::ParseCode(t, limit.nValue) ? enLimit::Ok : enLimit::BadReference;
     }
     limit.bReference = false;
-    double value = 0;
-    if (scale == 1) {
-        value = ToInt(t);
-    } else {
-        // A negative scale marks a signed value; its size is the factor.
-        value = std::trunc(std::strtod(t.c_str(), nullptr) * std::abs(int(scale)));
-    }
-    if (!(value >= kLimitLow && value <= kLimitHigh))
+    // A negative scale marks a signed value; its size is the factor.
+    const int64_t value = scale == 1 ? ToInt(t) : ScaledDecimal(t, std::abs(int(scale)));
+    if (value < kLimitLow || value > kLimitHigh)
         return enLimit::OutOfRange;
     limit.nValue = static_cast<int32_t>(value);
     return enLimit::Ok;

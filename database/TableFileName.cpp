@@ -34,8 +34,10 @@ tagTableFileName SplitTableFileName(std::string_view path) {
 }
 
 bool IsExpansionCardFile(std::string_view path) {
+    // Only the file's own name counts: the program folder may be named anything.
+    const std::string_view name = FileNameOf(path);
     for (const auto card : kExpansionCards)
-        if (path.find(card) != std::string_view::npos)
+        if (name.find(card) != std::string_view::npos)
             return true;
     return false;
 }

@@ -17,5 +17,6 @@ tagTableFileName SplitTableFileName(std::string_view path);
 // The file name behind the last "\" or "/".
 std::string_view FileNameOf(std::string_view path);
 
-// Function-code files of expansion cards, which the program does not load.
+// Files of expansion cards, named in the file name; the program does not load their
+// function codes.
 bool IsExpansionCardFile(std::string_view path);

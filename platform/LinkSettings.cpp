@@ -4,6 +4,7 @@
 #include "IniProfile.h"
 #include "Logger.h"
 #include "SerialPortRule.h"
+#include "SettingsLocation.h"
 
 #include <arpa/inet.h>
 #include <charconv>
@@ -22,7 +23,7 @@ std::string g_path;
 std::string DefaultSettingsFile() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("setting.ini") : (exe.parent_path() / "setting.ini").string();
+    return ec ? std::string("setting.ini") : ResolveSettingIniPath(exe.parent_path().string());
 }
 
 } // namespace
@@ -46,6 +47,21 @@ std::string SerialDeviceOfPort(int nPort) {
     return mapped.empty() ? SerialDeviceByRule(nPort) : mapped;
 }
 
+int SerialPortOfKey(std::string_view key) {
+    constexpr std::string_view kPrefix = "COM";
+    if (key.size() <= kPrefix.size())
+        return 0;
+    for (size_t i = 0; i < kPrefix.size(); ++i)
+        if ((key[i] & ~0x20) != kPrefix[i])
+            return 0;
+    const std::string_view digits = key.substr(kPrefix.size());
+    int port = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (ec != std::errc() || end != digits.data() + digits.size() || port < 1)
+        return 0;
+    return port;
+}
+
 std::vector<std::pair<int, std::string>> MappedSerialPorts() {
     std::ifstream file(LinkSettingsFile(), std::ios::binary);
     std::stringstream text;
@@ -53,12 +69,8 @@ std::vector<std::pair<int, std::string>> MappedSerialPorts() {
     const CIniDocument doc = CIniDocument::Parse(text.str());
     std::vector<std::pair<int, std::string>> ports;
     for (const std::string& key : doc.Keys("SerialPorts")) {
-        int port = 0;
-        const char* digits = key.data() + 3;
-        const auto [end, ec] = std::from_chars(digits, key.data() + key.size(), port);
-        const bool named = key.size() > 3 && (key[0] == 'C' || key[0] == 'c') &&
-                           (key[1] == 'O' || key[1] == 'o') && (key[2] == 'M' || key[2] == 'm');
-        if (!named || ec != std::errc() || end != key.data() + key.size() || port < 1)
+        const int port = SerialPortOfKey(key);
+        if (port == 0)
             continue;
         const std::string device = doc.Get("SerialPorts", key).value_or("");
         if (!device.empty())

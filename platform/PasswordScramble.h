@@ -11,3 +11,7 @@ inline constexpr size_t kMaxPasswordChars = 255;
 // password. The stored form is UTF-8 in which complemented characters that fall on
 // surrogate values are kept as three-byte sequences, so it survives the settings file.
 std::string ScramblePassword(std::string_view text);
+
+// The log-in password of a settings file in clear text (key PALO of section Setting).
+// A file without the key has no password, just as one with an empty key: empty.
+std::string ReadLoginPassword(const std::string& settingsPath);

@@ -14,8 +14,10 @@ std::string Describe(sp_port* port) {
         const char* product = sp_get_port_usb_product(port);
         const char* maker = sp_get_port_usb_manufacturer(port);
         std::string text = maker ? maker : "";
+        if (product && !text.empty())
+            text += ' ';
         if (product)
-            text += (text.empty() ? "" : " ") + std::string(product);
+            text += product;
         if (!text.empty())
             return text;
     }

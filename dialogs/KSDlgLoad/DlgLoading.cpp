@@ -1,6 +1,5 @@
 #include "DlgLoading.h"
 
-#include "IniProfile.h"
 #include "KSLanHandle.h"
 #include "PasswordScramble.h"
 
@@ -9,12 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-constexpr size_t kSettingBufferChars = 1000;
-
-} // namespace
 
 CDlgLoading::CDlgLoading(bool flagLoading, QWidget* parent)
     : CDialogBase(kResourceId, parent), m_flagLoading(flagLoading),
@@ -44,8 +37,7 @@ void CDlgLoading::showEvent(QShowEvent* event) {
 
 void CDlgLoading::accept() {
     const std::string settings = LanHandle() ? LanHandle()->GetSettingIniPathName() : "";
-    const std::string stored = ScramblePassword(
-        ProfileGetString("Setting", "PALO", "Not Found", kSettingBufferChars, settings));
+    const std::string stored = ReadLoginPassword(settings);
     const std::string entered = m_password->text().toStdString();
     if (entered.empty()) {
         ShowMessage("IDS_CDlgLoading_str1");

@@ -49,6 +49,10 @@ void CDlgLoadPass::accept() {
         ShowMessage("IDS_CDlgLoadPass_str2");
         return;
     }
-    m_settings.WritePassword(Field(kNewEdit).toStdString());
+    // The old password stays in force when the new one cannot be stored.
+    if (!m_settings.WritePassword(Field(kNewEdit).toStdString())) {
+        ShowMessage(CSettingStore::kWriteFailedKey);
+        return;
+    }
     CDialogBase::accept();
 }

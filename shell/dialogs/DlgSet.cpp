@@ -126,17 +126,20 @@ void CDlgSet::ShowHeldValues() {
 
 void CDlgSet::accept() {
     CSettingStore& s = m_settings;
-    s.SetComTimeOut(ValueAt(kTimeOuts, ControlAs<QComboBox>(kComTimeOutList)));
-    s.SetEthTimeOut(ValueAt(kTimeOuts, ControlAs<QComboBox>(kEthTimeOutList)));
-    s.SetComRetry(ValueAt(kRetries, ControlAs<QComboBox>(kComRetryList)));
-    s.SetEthRetry(ValueAt(kRetries, ControlAs<QComboBox>(kEthRetryList)));
-    s.SetRetryConnect(ControlAs<QCheckBox>(kRetryConnectCheck)->isChecked());
-    s.SetRetryTime(ValueAt(kRetryTimes, ControlAs<QComboBox>(kRetryTimeList)));
+    bool saved = s.SetComTimeOut(ValueAt(kTimeOuts, ControlAs<QComboBox>(kComTimeOutList)));
+    saved &= s.SetEthTimeOut(ValueAt(kTimeOuts, ControlAs<QComboBox>(kEthTimeOutList)));
+    saved &= s.SetComRetry(ValueAt(kRetries, ControlAs<QComboBox>(kComRetryList)));
+    saved &= s.SetEthRetry(ValueAt(kRetries, ControlAs<QComboBox>(kEthRetryList)));
+    saved &= s.SetRetryConnect(ControlAs<QCheckBox>(kRetryConnectCheck)->isChecked());
+    saved &= s.SetRetryTime(ValueAt(kRetryTimes, ControlAs<QComboBox>(kRetryTimeList)));
 
     const int32_t period = ValueAt(kRefreshPeriods, ControlAs<QComboBox>(kFuncodeList));
     const int32_t refresh = ControlAs<QCheckBox>(kFuncodeCheck)->isChecked() ? period : -period;
     m_funcodeChanged = refresh != s.FuncodeTime();
-    s.SetFuncodeTime(refresh);
+    saved &= s.SetFuncodeTime(refresh);
+    // The values are in effect either way; the user learns that they will not last.
+    if (!saved)
+        ShowMessage(CSettingStore::kWriteFailedKey);
 
     bool numeric = false;
     const qlonglong save =
@@ -145,6 +148,7 @@ void CDlgSet::accept() {
         ShowMessage("IDS_CDlgSet_str1");
         return;
     }
-    s.SetSaveTime(static_cast<int32_t>(save));
+    if (!s.SetSaveTime(static_cast<int32_t>(save)) && saved)
+        ShowMessage(CSettingStore::kWriteFailedKey);
     CDialogBase::accept();
 }

@@ -50,7 +50,8 @@ void CSettingStore::SetLinkModifier(LinkModifier modifier) {
 }
 
 std::string CSettingStore::Path() const {
-    return m_lan ? m_lan->GetSettingIniPathName() : "";
+    const CKSLanHandle* lan = m_lan;
+    return lan ? lan->GetSettingIniPathName() : "";
 }
 
 std::string CSettingStore::ReadSetting(const std::string& key) const {
@@ -73,65 +74,64 @@ void CSettingStore::LoadAll() {
     m_osciSet = ReadSetting("OSCI-SET") == "TRUE";
 }
 
-void CSettingStore::Write(const char* key, const std::string& text) const {
-    // A failed write changes nothing the user could act on; the held value stays.
-    ProfileWriteString(kSection, key, text, Path());
+bool CSettingStore::Write(const char* key, const std::string& text) const {
+    return ProfileWriteString(kSection, key, text, Path());
 }
 
-void CSettingStore::SetInt(int32_t& held, int32_t value, const char* key) {
-    if (held == value)
-        return;
-    held = value;
-    Write(key, std::to_string(value));
+bool CSettingStore::SetInt(std::atomic<int32_t>& held, int32_t value, const char* key) {
+    if (held.exchange(value) == value)
+        return true;
+    return Write(key, std::to_string(value));
 }
 
-void CSettingStore::SetFlag(bool& held, bool value, const char* key) {
-    if (held == value)
-        return;
-    held = value;
-    Write(key, value ? "TRUE" : "FALSE");
+bool CSettingStore::SetFlag(std::atomic<bool>& held, bool value, const char* key) {
+    if (held.exchange(value) == value)
+        return true;
+    return Write(key, value ? "TRUE" : "FALSE");
 }
 
-void CSettingStore::SetLink(int32_t& held, int32_t value, const char* key, int field, int serial) {
+bool CSettingStore::SetLink(std::atomic<int32_t>& held, int32_t value, const char* key, int field,
+                            int serial) {
     if (held == value)
-        return;
-    SetInt(held, value, key);
+        return true;
+    const bool written = SetInt(held, value, key);
     tagUserAction action{};
     action.nMode = 0;
     action.nField = field;
     m_modifier(action, static_cast<uint16_t>(value), serial);
+    return written;
 }
 
-void CSettingStore::SetComTimeOut(int32_t v) {
-    SetLink(m_comTimeOut, v, "COM-TIME_OUT", kFieldTimeOut, kLinkSerial);
+bool CSettingStore::SetComTimeOut(int32_t v) {
+    return SetLink(m_comTimeOut, v, "COM-TIME_OUT", kFieldTimeOut, kLinkSerial);
 }
-void CSettingStore::SetEthTimeOut(int32_t v) {
-    SetLink(m_ethTimeOut, v, "ETH-TIME_OUT", kFieldTimeOut, kLinkEthernet);
+bool CSettingStore::SetEthTimeOut(int32_t v) {
+    return SetLink(m_ethTimeOut, v, "ETH-TIME_OUT", kFieldTimeOut, kLinkEthernet);
 }
-void CSettingStore::SetComRetry(int32_t v) {
-    SetLink(m_comRetry, v, "COM-RETRY", kFieldRetry, kLinkSerial);
+bool CSettingStore::SetComRetry(int32_t v) {
+    return SetLink(m_comRetry, v, "COM-RETRY", kFieldRetry, kLinkSerial);
 }
-void CSettingStore::SetEthRetry(int32_t v) {
-    SetLink(m_ethRetry, v, "ETH-RETRY", kFieldRetry, kLinkEthernet);
+bool CSettingStore::SetEthRetry(int32_t v) {
+    return SetLink(m_ethRetry, v, "ETH-RETRY", kFieldRetry, kLinkEthernet);
 }
-void CSettingStore::SetRetryConnect(bool v) {
-    SetFlag(m_retryConnect, v, "RETRY-CONNECT");
+bool CSettingStore::SetRetryConnect(bool v) {
+    return SetFlag(m_retryConnect, v, "RETRY-CONNECT");
 }
-void CSettingStore::SetRetryTime(int32_t v) {
-    SetInt(m_retryTime, v, "RETRY-TIME");
+bool CSettingStore::SetRetryTime(int32_t v) {
+    return SetInt(m_retryTime, v, "RETRY-TIME");
 }
-void CSettingStore::SetSaveTime(int32_t v) {
-    SetInt(m_saveTime, v, "SAVE-TIME");
+bool CSettingStore::SetSaveTime(int32_t v) {
+    return SetInt(m_saveTime, v, "SAVE-TIME");
 }
-void CSettingStore::SetFuncodeTime(int32_t v) {
-    SetInt(m_funcodeTime, v, "FUNCODE-TIME");
+bool CSettingStore::SetFuncodeTime(int32_t v) {
+    return SetInt(m_funcodeTime, v, "FUNCODE-TIME");
 }
-void CSettingStore::SetOsciSet(bool v) {
-    SetFlag(m_osciSet, v, "OSCI-SET");
+bool CSettingStore::SetOsciSet(bool v) {
+    return SetFlag(m_osciSet, v, "OSCI-SET");
 }
 
-void CSettingStore::WriteWindowValue(const std::string& key, const std::string& value) const {
-    ProfileWriteString(kWindowSection, key, value, Path());
+bool CSettingStore::WriteWindowValue(const std::string& key, const std::string& value) const {
+    return ProfileWriteString(kWindowSection, key, value, Path());
 }
 
 std::string CSettingStore::ReadWindowValue(const std::string& key,
@@ -140,10 +140,9 @@ std::string CSettingStore::ReadWindowValue(const std::string& key,
 }
 
 std::string CSettingStore::Password() const {
-    const std::string stored = ProfileGetString(kSection, "PALO", kNotFound, kBufferChars, Path());
-    return stored == kNotFound ? std::string() : ScramblePassword(stored);
+    return ReadLoginPassword(Path());
 }
 
-void CSettingStore::WritePassword(const std::string& password) const {
-    Write("PALO", ScramblePassword(password));
+bool CSettingStore::WritePassword(const std::string& password) const {
+    return Write("PALO", ScramblePassword(password));
 }

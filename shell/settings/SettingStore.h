@@ -2,6 +2,7 @@
 
 #include "CommuDefine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,8 +11,13 @@ class CKSLanHandle;
 
 // The communication and refresh settings of the program, held in memory and written to
 // setting.ini key by key, only when a value really changes. Link time-outs and retries
-// are pushed to every running communication manager at once. Used from the
-// user-interface thread.
+// are pushed to every running communication manager at once. Written from the
+// user-interface thread; the held values are read by machine objects on their own
+// threads, so each one is an atomic.
+//
+// A setter returns false when its key could not be written to the settings file (the
+// program folder or the file is not writable): the new value is held and in effect, but
+// it is not saved. IDS_CSettingStore_str1 tells the user so.
 class CSettingStore {
 public:
     // Where link changes go: the manager registry unless a test installs its own.
@@ -19,6 +25,8 @@ public:
 
     static constexpr uint32_t kSaveTimeMin = 1;
     static constexpr uint32_t kSaveTimeMax = 65535;
+    // The message that a settings write failed.
+    static constexpr const char* kWriteFailedKey = "IDS_CSettingStore_str1";
 
     // The process-wide store.
     static CSettingStore& Instance();
@@ -41,24 +49,24 @@ public:
     int32_t FuncodeTime() const { return m_funcodeTime; }
     bool OsciSet() const { return m_osciSet; }
 
-    void SetComTimeOut(int32_t value);
-    void SetEthTimeOut(int32_t value);
-    void SetComRetry(int32_t value);
-    void SetEthRetry(int32_t value);
-    void SetRetryConnect(bool value);
-    void SetRetryTime(int32_t value);
-    void SetSaveTime(int32_t value);
-    void SetFuncodeTime(int32_t value);
-    void SetOsciSet(bool value);
+    bool SetComTimeOut(int32_t value);
+    bool SetEthTimeOut(int32_t value);
+    bool SetComRetry(int32_t value);
+    bool SetEthRetry(int32_t value);
+    bool SetRetryConnect(bool value);
+    bool SetRetryTime(int32_t value);
+    bool SetSaveTime(int32_t value);
+    bool SetFuncodeTime(int32_t value);
+    bool SetOsciSet(bool value);
 
     // The pane layout's free keys of section "Window".
-    void WriteWindowValue(const std::string& key, const std::string& value) const;
+    bool WriteWindowValue(const std::string& key, const std::string& value) const;
     std::string ReadWindowValue(const std::string& key, const std::string& defaultValue) const;
 
     // The log-in password in clear text; empty when none is set (a file without the key
     // counts as having none).
     std::string Password() const;
-    void WritePassword(const std::string& password) const;
+    bool WritePassword(const std::string& password) const;
 
     // A key of section "Setting" as the program reads it: "Not Found" when missing, every
     // backslash-n pair turned into a line break.
@@ -68,20 +76,20 @@ private:
     CSettingStore();
 
     std::string Path() const;
-    void Write(const char* key, const std::string& text) const;
-    void SetInt(int32_t& held, int32_t value, const char* key);
-    void SetFlag(bool& held, bool value, const char* key);
-    void SetLink(int32_t& held, int32_t value, const char* key, int field, int serial);
+    bool Write(const char* key, const std::string& text) const;
+    bool SetInt(std::atomic<int32_t>& held, int32_t value, const char* key);
+    bool SetFlag(std::atomic<bool>& held, bool value, const char* key);
+    bool SetLink(std::atomic<int32_t>& held, int32_t value, const char* key, int field, int serial);
 
-    const CKSLanHandle* m_lan = nullptr;
+    std::atomic<const CKSLanHandle*> m_lan{nullptr};
     LinkModifier m_modifier;
-    int32_t m_comTimeOut = 0;
-    int32_t m_ethTimeOut = 0;
-    int32_t m_comRetry = 0;
-    int32_t m_ethRetry = 0;
-    bool m_retryConnect = false;
-    int32_t m_retryTime = 0;
-    int32_t m_saveTime = 0;
-    int32_t m_funcodeTime = 0;
-    bool m_osciSet = false;
+    std::atomic<int32_t> m_comTimeOut{0};
+    std::atomic<int32_t> m_ethTimeOut{0};
+    std::atomic<int32_t> m_comRetry{0};
+    std::atomic<int32_t> m_ethRetry{0};
+    std::atomic<bool> m_retryConnect{false};
+    std::atomic<int32_t> m_retryTime{0};
+    std::atomic<int32_t> m_saveTime{0};
+    std::atomic<int32_t> m_funcodeTime{0};
+    std::atomic<bool> m_osciSet{false};
 };

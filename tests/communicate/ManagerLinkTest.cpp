@@ -228,8 +228,8 @@ TEST(UdpManagerTest, AnswersFromTheAddressedDriveWithTheRightKeyCompleteTasks) {
         const auto* raw = reinterpret_cast<const uint8_t*>(&block);
         body.insert(body.end(), raw, raw + sizeof block);
     }
-    Bytes packet{0, 0, 0x25, 2, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0x28, 0x05, 0, 0};
-    packet.insert(packet.end(), body.begin(), body.end());
+    Bytes packet = body;
+    packet.insert(packet.begin(), {0, 0, 0x25, 2, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0x28, 0x05, 0, 0});
     drive.Send(packet, oscPort);
     std::unique_lock lock(seen.mutex);
     ASSERT_TRUE(seen.cond.wait_for(lock, kPatience, [&] { return !seen.values.empty(); }));

@@ -61,15 +61,15 @@ TEST(SerialAnswerAssemblerTest, JudgesAnswers) {
         {"read accepted", Request(3, 0x100, 2), read2, enAnswerVerdict::Finished, 0, 9},
         {"other slave's bytes dropped until ours starts", Request(3, 0x100, 2),
          [&] {
-             Bytes b{0x12, 0x05, 0x99};
-             b.insert(b.end(), read2.begin(), read2.end());
+             Bytes b = read2;
+             b.insert(b.begin(), {0x12, 0x05, 0x99});
              return b;
          }(),
          enAnswerVerdict::Finished, 0, 12},
         {"unexpected function restarts", Request(3, 0x100, 2),
          [&] {
-             Bytes b{0x11, 0x04};
-             b.insert(b.end(), read2.begin(), read2.end());
+             Bytes b = read2;
+             b.insert(b.begin(), {0x11, 0x04});
              return b;
          }(),
          enAnswerVerdict::Finished, 0, 11},

@@ -135,6 +135,19 @@ TEST_F(DatabaseLoaderTest, LoadsAModelWithAllItsTables) {
     EXPECT_EQ(alpha->Parameter(0, 0), first);
 }
 
+TEST_F(DatabaseLoaderTest, AProgramFolderNamedLikeAnExpansionCardKeepsItsFunctionCodes) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zor_XK210_bin";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(ZOR_FIXTURE_PROGRAM, folder, std::filesystem::copy_options::recursive);
+    m_loader.PrepareFileLists("EN", folder.string());
+    const bool loaded = m_loader.LoadModel("ALPHA", nullptr, nullptr);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(m_registry.Find("ALPHA", "")->ParameterCount(0), 5);
+    EXPECT_NE(m_registry.Find("ALPHA", "SUB1"), nullptr);
+    EXPECT_EQ(m_registry.Find("ALPHA", "XK410"), nullptr);
+}
+
 TEST_F(DatabaseLoaderTest, AModelWhoseTableFailsIsRemovedAfterTheResultIsShown) {
     for (const bool goOn : {true, false}) {
         FakeResult result(goOn);

@@ -101,6 +101,49 @@ TEST(FuncodeTableReaderTest, RefusesABadRowWithItsKeyRowAndColumn) {
     }
 }
 
+TEST(FuncodeTableReaderTest, LimitsAreScaledExactlyUpToBothEndsOfTheRange) {
+    using enLimit = CFuncodeTableReader::enLimit;
+    const struct {
+        const char* text;
+        int16_t scale;
+        enLimit expected;
+        int32_t value;
+    } cases[] = {
+        {"-32768", 1, enLimit::Ok, -32768},
+        {"-32769", 1, enLimit::OutOfRange, 0},
+        {"-3276.8", 10, enLimit::Ok, -32768},
+        {"-3276.9", 10, enLimit::OutOfRange, 0},
+        {"-3276.8", -10, enLimit::Ok, -32768},
+        {"-327.68", 100, enLimit::Ok, -32768},
+        {"-327.69", 100, enLimit::OutOfRange, 0},
+        {"-32.768", 1000, enLimit::Ok, -32768},
+        {"-32.769", 1000, enLimit::OutOfRange, 0},
+        {"65535", 1, enLimit::Ok, 65535},
+        {"65536", 1, enLimit::OutOfRange, 0},
+        {"6553.5", 10, enLimit::Ok, 65535},
+        {"655.35", 100, enLimit::Ok, 65535},
+        {"655.36", 100, enLimit::OutOfRange, 0},
+        {"1.005", 1000, enLimit::Ok, 1005},
+        {"0.29", 100, enLimit::Ok, 29},
+        {"-0.29", 10, enLimit::Ok, -2},
+        {" 12.34 ", 10, enLimit::Ok, 123},
+        {"+7", 100, enLimit::Ok, 700},
+        {".5", 10, enLimit::Ok, 5},
+        {"", 10, enLimit::Ok, 0},
+        {"99999999999999999999", 10, enLimit::OutOfRange, 0},
+        {"-0.00000000000000000001", 10, enLimit::Ok, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at scale " + std::to_string(c.scale));
+        tagLimitValue limit{true, 1};
+        ASSERT_EQ(CFuncodeTableReader::ParseLimit(c.text, c.scale, limit), c.expected);
+        if (c.expected == enLimit::Ok) {
+            EXPECT_FALSE(limit.bReference);
+            EXPECT_EQ(limit.nValue, c.value);
+        }
+    }
+}
+
 TEST(FuncodeTableReaderTest, AGroupHoldsAtMostAHundredParameters) {
     std::map<int, tagFunctionGroup> groups;
     tagFunctionGroup special;
@@ -216,6 +259,8 @@ TEST(TableFileNameTest, SplitsLanguageModelTableAndSubType) {
     }
     EXPECT_TRUE(IsExpansionCardFile("Database/EN_ALPHA_FUNCODE_XK270.db"));
     EXPECT_FALSE(IsExpansionCardFile("Database/EN_ALPHA_FUNCODE.db"));
+    EXPECT_FALSE(IsExpansionCardFile("/opt/XK410/Database/EN_ALPHA_FUNCODE.db"));
+    EXPECT_TRUE(IsExpansionCardFile("C:\\XK210\\Database\\EN_ALPHA_FUNCODE_XK210.db"));
 }
 
 TEST(ModelDataTest, DefaultValueFormula) {

@@ -117,6 +117,20 @@ TEST_F(DlgLoadingTest, OnlyTheStoredPasswordLogsIn) {
     EXPECT_TRUE(dialog.GetFlagLoading());
 }
 
+TEST_F(DlgLoadingTest, ASettingsFileWithoutAPasswordLetsNoEntryIn) {
+    // No PALO key means no password, as for the settings store; not even the stored form
+    // of the profile default "Not Found" may log in.
+    ASSERT_TRUE(ProfileWriteString("Setting", "Language", "EN", m_settings));
+    CDlgLoading dialog;
+    dialog.SetLanHandlePoint(&m_lan);
+    dialog.show();
+    for (const std::string& entry : {ScramblePassword("Not Found"), std::string("Not Found")})
+        EXPECT_FALSE(Enter(dialog, QString::fromStdString(entry)));
+    EXPECT_FALSE(dialog.GetFlagLoading());
+    EXPECT_EQ(m_messages,
+              (std::vector{Text("IDS_CDlgLoading_str2"), Text("IDS_CDlgLoading_str2")}));
+}
+
 TEST_F(DialogTestFixture, FileTypeReportsTheChosenButtonOrNothing) {
     for (const int button :
          {CDlgFileType::kParameterFileButton, CDlgFileType::kSpreadsheetButton}) {

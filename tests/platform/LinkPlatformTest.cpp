@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -34,6 +35,21 @@ TEST(SerialPortRuleTest, NumbersDeviceFamiliesInFixedBlocksBothWays) {
     for (const char* device : {"/dev/ttyS32", "/dev/ttyUSB", "/dev/ttyUSB01", "/dev/ttyUSB-1",
                                "/dev/ttyUSB1x", "/dev/pts/3", "ttyS0", "/dev/ttyXRUSB0"})
         EXPECT_EQ(SerialPortByRule(device), 0) << device;
+}
+
+TEST(SerialPortOfKeyTest, ReadsOnlyTheCharactersOfTheKey) {
+    const std::pair<const char*, int> cases[] = {
+        {"C", 0},        {"CO", 0},   {"c7", 0},    {"COM", 0},   {"COM1", 1},  {"com12", 12},
+        {"CoM128", 128}, {"COM0", 0}, {"COM-3", 0}, {"COM+3", 0}, {"COM4x", 0}, {"CON5", 0},
+    };
+    for (const auto& [text, port] : cases) {
+        // Each key fills a buffer of exactly its length, so AddressSanitizer sees any read
+        // past its end.
+        const size_t size = std::strlen(text);
+        const auto buffer = std::make_unique<char[]>(size);
+        std::memcpy(buffer.get(), text, size);
+        EXPECT_EQ(SerialPortOfKey(std::string_view(buffer.get(), size)), port) << text;
+    }
 }
 
 class LinkSettingsTest : public ::testing::Test {
@@ -64,7 +80,8 @@ TEST_F(LinkSettingsTest, MappedPortsOverrideTheRuleAndOthersFollowIt) {
 TEST_F(LinkSettingsTest, MappedPortsAreListedFromTheSectionInFileOrder) {
     std::ofstream(path) << "[Setting]\nCOM9=/dev/ignored\n[SerialPorts]\n; comment\n"
                         << "COM12 = /dev/pts/4\ncom3=/dev/ttyUSB1\nCOM0=/dev/x\nCOMx=/dev/y\n"
-                        << "Modem=/dev/z\nCOM5=\nCOM12=/dev/duplicate\n[Other]\nCOM7=/dev/w\n";
+                        << "Modem=/dev/z\nCOM5=\nC=/dev/v\nCO=/dev/u\nCOM12=/dev/duplicate\n"
+                        << "[Other]\nCOM7=/dev/w\n";
     const std::vector<std::pair<int, std::string>> expected{{12, "/dev/pts/4"},
                                                             {3, "/dev/ttyUSB1"}};
     EXPECT_EQ(MappedSerialPorts(), expected);

@@ -94,10 +94,10 @@ TEST_F(SettingStoreTest, AnUnchangedValueWritesNothingAndSendsNothing) {
     Write("[Setting]\nCOM-TIME_OUT=1000\nETH-RETRY=3\nSAVE-TIME=30\nRETRY-CONNECT=TRUE\n");
     m_store.LoadAll();
     const std::string before = Read();
-    m_store.SetComTimeOut(1000);
-    m_store.SetEthRetry(3);
-    m_store.SetSaveTime(30);
-    m_store.SetRetryConnect(true);
+    EXPECT_TRUE(m_store.SetComTimeOut(1000));
+    EXPECT_TRUE(m_store.SetEthRetry(3));
+    EXPECT_TRUE(m_store.SetSaveTime(30));
+    EXPECT_TRUE(m_store.SetRetryConnect(true));
     EXPECT_EQ(Read(), before);
     EXPECT_TRUE(m_sent.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(SettingStoreTest, LinkSettersWriteAndReachTheManagersOfTheirLinkType) {
     Write("[Setting]\n");
     m_store.LoadAll();
     const struct {
-        std::function<void(CSettingStore&, int32_t)> set;
+        std::function<bool(CSettingStore&, int32_t)> set;
         int32_t value;
         const char* key;
         int field;
@@ -118,7 +118,7 @@ TEST_F(SettingStoreTest, LinkSettersWriteAndReachTheManagersOfTheirLinkType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         m_sent.clear();
-        c.set(m_store, c.value);
+        EXPECT_TRUE(c.set(m_store, c.value));
         EXPECT_EQ(ProfileGetString("Setting", c.key, "", 100, m_path), std::to_string(c.value));
         ASSERT_EQ(m_sent.size(), 1u);
         EXPECT_EQ(m_sent[0].action.nMode, 0);
@@ -135,6 +135,43 @@ TEST_F(SettingStoreTest, LinkSettersWriteAndReachTheManagersOfTheirLinkType) {
     EXPECT_EQ(ProfileGetString("Setting", "FUNCODE-TIME", "", 100, m_path), "-15");
     EXPECT_EQ(ProfileGetString("Setting", "OSCI-SET", "", 100, m_path), "TRUE");
     EXPECT_EQ(ProfileGetString("Setting", "RETRY-CONNECT", "", 100, m_path), "FALSE");
+}
+
+TEST_F(SettingStoreTest, AFailedWriteIsReportedWhileTheValueTakesEffect) {
+    Write("[Setting]\n");
+    m_store.LoadAll();
+    // A settings file in a folder that does not exist cannot be written.
+    m_lan.SetSettingIniPathName(
+        (fs::path(m_path).parent_path() / "zor_no_folder" / "s.ini").string());
+    const struct {
+        const char* name;
+        std::function<bool(CSettingStore&)> write;
+        std::function<bool(const CSettingStore&)> held;
+    } cases[] = {
+        {"COM-TIME_OUT", [](CSettingStore& s) { return s.SetComTimeOut(2000); },
+         [](const CSettingStore& s) { return s.ComTimeOut() == 2000; }},
+        {"ETH-RETRY", [](CSettingStore& s) { return s.SetEthRetry(9); },
+         [](const CSettingStore& s) { return s.EthRetry() == 9; }},
+        {"RETRY-CONNECT", [](CSettingStore& s) { return s.SetRetryConnect(false); },
+         [](const CSettingStore& s) { return !s.RetryConnect(); }},
+        {"SAVE-TIME", [](CSettingStore& s) { return s.SetSaveTime(60); },
+         [](const CSettingStore& s) { return s.SaveTime() == 60; }},
+        {"OSCI-SET", [](CSettingStore& s) { return s.SetOsciSet(true); },
+         [](const CSettingStore& s) { return s.OsciSet(); }},
+        {"PALO", [](CSettingStore& s) { return s.WritePassword("secret"); },
+         [](const CSettingStore& s) { return s.Password().empty(); }},
+        {"Window", [](CSettingStore& s) { return s.WriteWindowValue("Pane", "1"); },
+         [](const CSettingStore& s) { return s.ReadWindowValue("Pane", "none") == "none"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.write(m_store));
+        EXPECT_TRUE(c.held(m_store));
+    }
+    // The running managers still adopt the new link value.
+    EXPECT_EQ(m_sent.size(), 2u);
+    // Setting the held value again has nothing to write.
+    EXPECT_TRUE(m_store.SetComTimeOut(2000));
 }
 
 TEST_F(SettingStoreTest, ValuesAndWindowKeys) {

@@ -150,4 +150,31 @@ TEST_F(ShellDialogsTest, PasswordChangeNeedsTheOldPasswordAndTwoEqualNewOnes) {
                                        Text("IDS_CDlgLoadPass_str1")}));
 }
 
+TEST_F(ShellDialogsTest, BothDialogsTellWhenTheSettingsFileCannotBeWritten) {
+    Settings("COM-TIME_OUT=1000\nSAVE-TIME=30\n");
+    // A settings file in a folder that does not exist cannot be written.
+    m_lan.SetSettingIniPathName(m_temp.filePath("gone/setting.ini").toStdString());
+    const std::vector<std::string> failed{Text(CSettingStore::kWriteFailedKey)};
+
+    CDlgSet settings(m_settings, &m_lan);
+    settings.show();
+    settings.ControlAs<QComboBox>(CDlgSet::kComTimeOutList)->setCurrentIndex(3);
+    settings.ControlAs<QLineEdit>(CDlgSet::kSaveTimeEdit)->setText("60");
+    settings.ControlAs<QPushButton>(1)->click();
+    EXPECT_EQ(settings.result(), QDialog::Accepted); // in effect until the program ends
+    EXPECT_EQ(m_settings.ComTimeOut(), 5000);
+    EXPECT_EQ(m_settings.SaveTime(), 60);
+    EXPECT_EQ(m_messages, failed);
+
+    m_messages.clear();
+    CDlgLoadPass password(m_settings, &m_lan);
+    password.show();
+    password.ControlAs<QLineEdit>(CDlgLoadPass::kNewEdit)->setText("neu");
+    password.ControlAs<QLineEdit>(CDlgLoadPass::kRepeatEdit)->setText("neu");
+    password.ControlAs<QPushButton>(1)->click();
+    EXPECT_NE(password.result(), QDialog::Accepted);
+    EXPECT_TRUE(password.isVisible());
+    EXPECT_EQ(m_messages, failed);
+}
+
 } // namespace
