@@ -2,6 +2,7 @@
 // on disk, and the rule that messages of a removed drive reach nobody.
 #include "ProjectCommands.h"
 #include "CommandIds.h"
+#include "FormViewPane.h"
 #include "LinkControls.h"
 #include "MachineDefine.h"
 #include "MainFrame.h"
@@ -19,6 +20,8 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QUrl>
 
@@ -303,6 +306,41 @@ TEST_F(ProjectCommandsTest, ADroppedProjectFileOpens) {
     refused.setAccepted(false);
     QApplication::sendEvent(&Frame(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommandsTest, TreeItemsOpenTheirViewOnceAndTheViewsGoWithTheDrive) {
+    NewProject("Plant", "fan");
+    CProjectView& tree = *Frame().ProjectView();
+    QTreeWidgetItem* drive = tree.topLevelItem(0);
+    ASSERT_NE(drive, nullptr);
+    QTreeWidgetItem* group = nullptr;
+    QTreeWidgetItem* status = nullptr;
+    for (int i = 0; i < drive->childCount(); ++i) {
+        const tagMachineTreeitem link = CProjectView::ItemOf(drive->child(i));
+        if (link.nKind == TREE_GROUP && !group)
+            group = drive->child(i);
+        if (link.nKind == TREE_STATUS)
+            status = drive->child(i);
+    }
+    ASSERT_TRUE(group && status);
+    EXPECT_TRUE(group->text(0).startsWith("P00 "));
+    for (int twice = 0; twice < 2; ++twice) {
+        tree.setCurrentItem(group);
+        emit tree.itemDoubleClicked(group, 0);
+    }
+    ASSERT_EQ(Frame().MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(Frame().MdiArea()->subWindowList()[0]->windowTitle().startsWith("fan - P00"));
+
+    emit tree.itemDoubleClicked(status, 0);
+    EXPECT_EQ(Frame().BottomPane()->ActiveIndex(), 2);
+    EXPECT_EQ(Frame().MdiArea()->subWindowList().size(), 1);
+
+    Frame().OnCommand(ID_PRO_CLOSE);
+    EXPECT_TRUE(Frame().MdiArea()->subWindowList().isEmpty());
 }
 
 } // namespace
