@@ -495,7 +495,11 @@ void CMainFrame::OnLanguage(int id) {
     for (int i = 0; i < m_lan.LanguageCount(); ++i)
         if (m_lan.GetLanaugeByIndex(i)->commandId == id)
             chosen = m_lan.GetLanaugeByIndex(i);
-    FillLanguageMenu(); // the check mark stays on the current language until the restart
+    // A chosen item ticks itself; the mark stays on the current language until the
+    // restart.
+    const tagLanguage* current = m_lan.CurrentLanguage();
+    for (QAction* action : m_languageMenu->actions())
+        action->setChecked(current && action->data().toInt() == current->commandId);
     if (!chosen || chosen == m_lan.CurrentLanguage())
         return;
     if (m_sampling) {

@@ -161,12 +161,20 @@ TEST_F(ProgramStartTest, LanguageSwitchAsksAndEndsTheProgram) {
     EXPECT_EQ(m_messages, std::vector<std::string>(2, Text("IDS_CMainFrame_str37")));
     frame.SetSampling(false);
 
+    // Chosen in the menu, as a user does.
+    QAction* chineseItem = nullptr;
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == chinese && !action->menu())
+                chineseItem = action;
+    ASSERT_NE(chineseItem, nullptr);
     m_messages.clear();
     m_replies[Text("IDS_CMainFrame_str33")] = QMessageBox::No;
-    frame.OnCommand(chinese);
+    chineseItem->trigger();
     EXPECT_EQ(m_messages, std::vector<std::string>{Text("IDS_CMainFrame_str33")});
     EXPECT_EQ(Stored("Language"), "EN");
     EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(chineseItem->isChecked()); // the mark stays on the current language
 
     m_replies.clear();
     frame.OnCommand(chinese);
