@@ -2,6 +2,7 @@
 // on disk, and the rule that messages of a removed drive reach nobody.
 #include "ProjectCommands.h"
 #include "CommandIds.h"
+#include "DlgSet.h"
 #include "FormViewPane.h"
 #include "LinkControls.h"
 #include "MachineDefine.h"
@@ -341,6 +342,25 @@ TEST_F(ProjectCommandsTest, TreeItemsOpenTheirViewOnceAndTheViewsGoWithTheDrive)
 
     Frame().OnCommand(ID_PRO_CLOSE);
     EXPECT_TRUE(Frame().MdiArea()->subWindowList().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommandsTest, SettingsDialogReachesTheRunningDrives) {
+    NewProject("Plant", "fan");
+    CMachine* fan = Holder().FindMachine("fan");
+    ASSERT_NE(fan->RecordInterval(), 7000u);
+    m_answers["CDlgSet"] = [](QDialog& dialog) {
+        dialog.show();
+        static_cast<CDlgSet&>(dialog).ControlAs<QLineEdit>(CDlgSet::kSaveTimeEdit)->setText("7");
+        dialog.accept();
+        return dialog.result();
+    };
+    Frame().OnCommand(ID_SOFT_SET);
+    EXPECT_EQ(Stored("SAVE-TIME"), "7");
+    EXPECT_EQ(fan->RecordInterval(), 7000u);
 }
 
 } // namespace
