@@ -17,6 +17,7 @@
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
 #include "ProjectView.h"
+#include "ResultTexts.h"
 #include "SettingStore.h"
 #include "SettingsLocation.h"
 #include "ShellPrompt.h"
@@ -626,10 +627,21 @@ void CMainFrame::UpdateStatus() {
                        hasDrive ? machine->GetConnectState() : kMachineNeverConnected, notice,
                        hasDrive && machine->ModelMismatch().has_value());
     const std::array<std::string, 3> texts = {keys.link, keys.state, keys.notice};
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < texts.size(); ++i)
         m_status[i]->setText(texts[i].empty() ? QString() : Text(texts[i].c_str()));
-        m_status[i]->setAccessibleName(m_status[i]->text());
+    // A code the drive reported is named by the result texts: the Modbus exceptions on a
+    // serial link, the drive's own status codes over UDP.
+    if (keys.notice == "IDS_CMainFrame_str28") {
+        const int code = int(notice & 0xFF);
+        const CResultTexts& results = CResultTexts::Instance();
+        const std::string& named =
+            machine->LinkKind() == kLinkSerial ? results.Second(code) : results.First(code);
+        if (!named.empty())
+            m_status[STATUS_NOTICE]->setText(Text("IDS_CMainFrame_str28") + " " +
+                                             QString::fromStdString(named));
     }
+    for (QLabel* part : m_status)
+        part->setAccessibleName(part->text());
 }
 
 CDlgTypeError* CMainFrame::TypeErrorDialog() const {

@@ -20,6 +20,9 @@ CProjectHolder& CProjectHolder::Instance() {
 bool CProjectHolder::NewProject(const tagConverterInfo& first, const std::string& name,
                                 const std::string& folder) {
     m_path.clear();
+    // A model whose tables cannot be loaded leaves no project behind.
+    if (m_loadModel && !m_loadModel(first.strMachineType))
+        return false;
     if (m_storage.CreateProject(folder, name, &first) != FILE_SUCCESS)
         return false;
     g_pProjectFile = &m_storage;

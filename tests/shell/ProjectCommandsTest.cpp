@@ -364,3 +364,29 @@ TEST_F(ProjectCommandsTest, SettingsDialogReachesTheRunningDrives) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectCommandsTest, StatusBarNamesTheCodeADriveReported) {
+    NewProject("Plant", "fan");
+    const auto fan = uintptr_t(Holder().FindMachine("fan"));
+    Frame().ProjectView()->SelectMachine(Holder().FindMachine("fan"));
+    const struct {
+        intptr_t notice;
+        std::string shown;
+    } cases[] = {
+        {(0x2000 << 16) + 2, Text("IDS_CMainFrame_str28") + " " + Text("IDS_CMachine_str49")},
+        {(0x2000 << 16) + 5, Text("IDS_CMainFrame_str28")}, // a slot the texts leave empty
+        {(0x2000 << 16) + 100, Text("IDS_CMainFrame_str25")},
+        {kNoticeLinkUp, ""},
+    };
+    for (const auto& c : cases) {
+        Frame().PostMessage(WM_MACHINE_NOTICE, fan, c.notice);
+        Pump();
+        EXPECT_EQ(Frame().StatusText(CMainFrame::STATUS_NOTICE).toStdString(), c.shown) << c.notice;
+    }
+    EXPECT_EQ(Frame().StatusText(CMainFrame::STATUS_LINK).toStdString(),
+              Text("IDS_CMainFrame_str24"));
+}
+
+} // namespace
