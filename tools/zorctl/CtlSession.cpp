@@ -1,0 +1,175 @@
+#include "CtlSession.h"
+
+#include "DatabaseLoader.h"
+#include "FileBase.h"
+#include "IniProfile.h"
+#include "LinkSettings.h"
+#include "ModelRegistry.h"
+#include "ProjectText.h"
+#include "SettingStore.h"
+#include "SettingsLocation.h"
+#include "StoragePath.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kCodeChars = 16;
+
+// Tables that fail to load are left out, as the program goes on without them.
+class CGoOn : public ILoadResultView {
+public:
+    bool Confirm(const std::vector<tagFailedTable>&) override { return true; }
+};
+
+} // namespace
+
+CCtlSession::~CCtlSession() {
+    // Machine objects first: they give their links back to the registry.
+    m_drives.clear();
+    CSettingStore::Instance().SetLanHandle(nullptr);
+}
+
+int CCtlSession::Open(const CCtlOptions& options, const std::string& defaultProgramFolder,
+                      std::string& error) {
+    const std::string folder =
+        options.programFolder.empty() ? defaultProgramFolder : options.programFolder;
+    if (!OpenProgramFolder(folder, error) || !ReadProject(options.project, error) ||
+        !PickDrives(options.drives, error) || !LoadModels(error))
+        return kExitBadInput;
+    return kExitOk;
+}
+
+bool CCtlSession::OpenProgramFolder(const std::string& folder, std::string& error) {
+    const std::string index = folder + "/Language/language.ini";
+    if (!fs::exists(index) || !fs::exists(folder + "/Database")) {
+        error = folder + " is no program folder (Language/ and Database/ are missing)";
+        return false;
+    }
+    const std::string settings = ResolveSettingIniPath(folder);
+    const std::string code = ProfileGetString("Setting", "Language", "EN", kCodeChars, settings);
+    // The language store writes the chosen language back into its settings file: it
+    // gets a scratch file, so that zorctl leaves the program's settings as they are.
+    const std::string scratch =
+        (fs::temp_directory_path() / ("zorctl-" + std::to_string(getpid()) + ".ini")).string();
+    m_lan.InitLanguage(index);
+    m_lan.SetSettingIniPathName(scratch);
+    m_lan.LoadLanguage(scratch, folder, code);
+    std::error_code ignored;
+    fs::remove(scratch, ignored);
+
+    m_settingsLan.SetSettingIniPathName(settings);
+    CSettingStore::Instance().SetLanHandle(&m_settingsLan);
+    CSettingStore::Instance().LoadAll();
+    SetLinkSettingsFile(settings);
+
+    CDatabaseLoader& loader = CDatabaseLoader::Instance();
+    loader.SetLanguage(&m_lan);
+    std::string state;
+    if (!loader.LoadMachineList(folder, state)) {
+        error = "the machine list of " + folder + "/Database cannot be read: " + state;
+        return false;
+    }
+    loader.PrepareFileLists(m_lan.CurrentLanguage() ? m_lan.CurrentLanguage()->index : code,
+                            folder);
+    return true;
+}
+
+bool CCtlSession::ReadProject(const std::string& path, std::string& error) {
+    // Read-only: a command never stamps or rewrites the project file.
+    CFileBase file;
+    const enErrorMessage opened =
+        PathExists(path) ? file.OpenBaseFile(path, true) : FILE_OPEN_FAILED;
+    if (opened != FILE_SUCCESS) {
+        error = opened == FILE_NOT_STORAGE ? "the project file " + path + " is damaged"
+                                           : "the project file " + path + " cannot be opened";
+        return false;
+    }
+    const int32_t length = std::min<int32_t>(file.GetFileLength(), kMaxProjectText);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    tagProjectSaveInfo header;
+    if ((length > 0 && file.ReadBaseFile(text.data(), 0, length) != FILE_SUCCESS) ||
+        !ParseProjectText(text, header, m_project)) {
+        error = "the project file " + path + " is damaged";
+        return false;
+    }
+    m_projectFolder = FolderOfPath(path);
+    if (m_projectFolder.empty())
+        m_projectFolder = ".";
+    return true;
+}
+
+const tagConverterInfo* CCtlSession::FindInProject(const std::string& name) const {
+    for (const tagConverterInfo& info : m_project)
+        if (info.strSecondName == name || info.strKey == name)
+            return &info;
+    return nullptr;
+}
+
+bool CCtlSession::PickDrives(const std::vector<std::string>& names, std::string& error) {
+    if (names.empty()) {
+        m_chosen = m_project;
+        return true;
+    }
+    for (const tagConverterInfo& info : m_project)
+        for (const std::string& name : names)
+            if (info.strSecondName == name || info.strKey == name) {
+                m_chosen.push_back(info);
+                break;
+            }
+    for (const std::string& name : names)
+        if (FindInProject(name) == nullptr) {
+            error = "the project has no drive \"" + name + "\"";
+            return false;
+        }
+    return true;
+}
+
+bool CCtlSession::LoadModels(std::string& error) {
+    CModelRegistry& registry = CModelRegistry::Instance();
+    for (const tagConverterInfo& info : m_chosen) {
+        const std::string& model = info.strMachineType;
+        if (registry.MachineListRecord(model) == nullptr) {
+            error = "drive " + info.strKey + ": model \"" + model + "\" is not in the machine list";
+            return false;
+        }
+        CGoOn goOn;
+        if (!CDatabaseLoader::Instance().LoadModel(model, nullptr, &goOn) ||
+            !registry.Find(model, "")) {
+            error = "the tables of model " + model + " cannot be loaded";
+            return false;
+        }
+    }
+    return true;
+}
+
+void CCtlSession::Connect() {
+    CModelRegistry& registry = CModelRegistry::Instance();
+    for (const tagConverterInfo& info : m_chosen)
+        m_drives.push_back(
+            std::make_unique<CCtlDrive>(info, registry.Find(info.strMachineType, ""),
+                                        registry.MachineListRecord(info.strMachineType), &m_lan));
+    for (auto& drive : m_drives)
+        drive->Connect();
+}
+
+void CCtlSession::ForEachDrive(const std::function<void(size_t, CCtlDrive&)>& work) {
+    std::map<std::string, std::vector<size_t>> groups;
+    for (size_t i = 0; i < m_drives.size(); ++i)
+        groups[m_drives[i]->LinkGroup()].push_back(i);
+    std::vector<std::thread> threads;
+    for (const auto& [group, members] : groups)
+        threads.emplace_back([&, members = members] {
+            for (size_t i : members)
+                work(i, *m_drives[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}

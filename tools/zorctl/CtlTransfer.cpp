@@ -1,0 +1,499 @@
+#include "CtlTransfer.h"
+
+#include "CodePage.h"
+#include "CtlDrive.h"
+#include "CtlOutput.h"
+#include "CtlProgress.h"
+#include "CtlSession.h"
+#include "GridCells.h"
+#include "LocalClock.h"
+#include "ModelData.h"
+#include "ValueText.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A CSV line with its terminating zero fits a buffer of 260 bytes.
+constexpr size_t kCsvLineBytes = 259;
+
+std::string Printf(const char* format, auto... args) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+std::vector<std::string> Names(CCtlSession& session) {
+    std::vector<std::string> names;
+    for (auto& drive : session.Drives())
+        names.push_back(drive->Name());
+    return names;
+}
+
+// Writes the whole text beside the path and renames it over the path.
+bool WriteWhole(const std::string& path, const std::string& text) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+            std::error_code ignored;
+            fs::remove(part, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    return !ec;
+}
+
+std::string ReadMessage(CParameterFile::enReadResult result, CCtlSession& session) {
+    return session.Text(result == CParameterFile::READ_OPEN_FAILED ? "IDS_CViewControl_str5"
+                                                                   : "IDS_CViewControl_str6");
+}
+
+bool IsChinese(CCtlSession& session) {
+    const tagLanguage* language = session.Lan().CurrentLanguage();
+    return language && language->index == "CN";
+}
+
+} // namespace
+
+// ---- value texts ----------------------------------------------------------------------
+
+std::string CCtlTransfer::CompareText(const CCtlDrive& drive, int group, int position,
+                                      uint16_t value) {
+    const tagParameter* p = drive.ModelData().Parameter(group, position);
+    if (p == nullptr)
+        return std::to_string(value);
+    switch (p->nDisplayType) {
+    case kDisplayOptions: {
+        // The integer before the first ":" (or full-width colon) of the shown text.
+        const std::string text = drive.ValueText(group, position, value);
+        size_t colon = text.find(':');
+        if (colon == std::string::npos)
+            colon = text.find("\xEF\xBC\x9A");
+        return colon == std::string::npos
+                   ? std::to_string(value)
+                   : std::to_string(GridCells::ToInt(std::string_view(text).substr(0, colon)));
+    }
+    case kDisplayDecimal: {
+        const int scale = std::max(1, std::abs(static_cast<int>(p->nScale)));
+        const int v = p->nScale < 0 ? static_cast<int16_t>(value) : value;
+        return Printf("%0.*f", CValueText::Decimals(scale),
+                      static_cast<double>(static_cast<float>(v) / static_cast<float>(scale)));
+    }
+    case kDisplayHex:
+        return Printf("0x%x", static_cast<unsigned>(value));
+    default:
+        return std::to_string(value);
+    }
+}
+
+std::string CCtlTransfer::DefaultCompareText(const tagParameter& p,
+                                             const std::string& modelDependentText) {
+    switch (p.nDisplayType) {
+    case kDisplayOptions:
+        return std::to_string(GridCells::ToInt(p.defaultText));
+    case kDisplayDecimal:
+        return Printf("%0.*f", CValueText::Decimals(p.nScale),
+                      std::strtod(p.defaultText.c_str(), nullptr));
+    case kDisplayHex:
+        return Printf("0x%x",
+                      static_cast<unsigned>(CModelData::DefaultValue(p, modelDependentText)));
+    default:
+        return std::to_string(CModelData::DefaultValue(p, modelDependentText));
+    }
+}
+
+// ---- files ------------------------------------------------------------------------
+
+std::string CCtlTransfer::CsvFile(const CCtlDrive& drive,
+                                  const std::vector<tagParameterRecord>& set,
+                                  const std::string& heading, bool chinese) {
+    const enCodePage page = chinese ? enCodePage::Chinese936 : enCodePage::Western1252;
+    auto line = [&](const std::string& utf8) {
+        std::string bytes = Utf8ToCodePage(utf8, page);
+        if (bytes.size() > kCsvLineBytes)
+            bytes.resize(kCsvLineBytes);
+        return bytes;
+    };
+    std::string text = line(heading + "\r\n");
+    for (const tagParameterRecord& r : set) {
+        const tagParameter& p = *drive.ModelData().Parameter(r.nGroup, r.nPosition);
+        text += line(drive.CodeLabel(r.nGroup, p.nNumber) + "," + p.name + "," +
+                     drive.ValueText(r.nGroup, r.nPosition, r.wValue) + "\r\n");
+    }
+    return text;
+}
+
+std::string CCtlTransfer::JsonFile(const CCtlDrive& drive,
+                                   const std::vector<tagParameterRecord>& set) {
+    std::vector<std::string> parameters;
+    for (const tagParameterRecord& r : set) {
+        const tagParameter& p = *drive.ModelData().Parameter(r.nGroup, r.nPosition);
+        parameters.push_back(CCtlOutput::JsonObject(
+            {{"code", CCtlOutput::Json(drive.CodeLabel(r.nGroup, p.nNumber))},
+             {"name", CCtlOutput::Json(p.name)},
+             {"value", std::to_string(r.wValue)},
+             {"text", CCtlOutput::Json(drive.ValueText(r.nGroup, r.nPosition, r.wValue))}}));
+    }
+    return CCtlOutput::JsonObject({{"drive", CCtlOutput::Json(drive.Name())},
+                                   {"key", CCtlOutput::Json(drive.Key())},
+                                   {"model", CCtlOutput::Json(drive.Model())},
+                                   {"parameters", CCtlOutput::JsonArray(parameters)}}) +
+           "\n";
+}
+
+bool CCtlTransfer::PrepareOutFolder(const std::string& folder, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "the output folder " + folder + " cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string CCtlTransfer::Stamp() {
+    const tagLocalTime t = CLocalClock::Now();
+    return Printf("%04d%02d%02d-%02d%02d%02d", t.nYear, t.nMonth, t.nDay, t.nHour, t.nMinute,
+                  t.nSecond);
+}
+
+bool CCtlTransfer::WriteSet(const CCtlDrive& drive, const std::string& path,
+                            const std::string& format, std::string& error) const {
+    const std::vector<tagParameterRecord> set = drive.CurrentRecords();
+    bool written = false;
+    if (format == "dat")
+        written = CParameterFile::Write(path, drive.Model(), set) == FILE_SUCCESS;
+    else if (format == "csv")
+        written = WriteWhole(path, CsvFile(drive, set, m_session.Text("IDS_CViewControl_str18"),
+                                           IsChinese(m_session)));
+    else
+        written = WriteWhole(path, JsonFile(drive, set));
+    if (!written)
+        error = format == "csv" ? m_session.Text("IDS_CViewControl_str16")
+                                : "the file " + path + " cannot be written";
+    return written;
+}
+
+// ---- upload -----------------------------------------------------------------------
+
+int CCtlTransfer::Upload() {
+    std::string error;
+    if (!PrepareOutFolder(m_options.outFolder, error)) {
+        std::cerr << "zorctl: " << error << "\n";
+        return kExitBadInput;
+    }
+    m_session.Connect();
+    auto& drives = m_session.Drives();
+    const std::string stamp = Stamp();
+    std::vector<std::string> files(drives.size());
+    std::vector<std::string> errors(drives.size());
+    CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
+    m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
+        progress.Start(i, "upload", static_cast<int>(drive.Machine().ReadBlocks().size()));
+        if (!drive.WaitOnline(m_options.nTimeOutMs))
+            errors[i] = "the drive does not answer";
+        else if (!drive.ReadAll([&](int done, int) { progress.Step(i, done); }))
+            errors[i] = "the upload did not complete";
+        else {
+            const std::string path = (fs::path(m_options.outFolder) /
+                                      (drive.Key() + "_" + stamp + "." + m_options.format))
+                                         .string();
+            if (WriteSet(drive, path, m_options.format, errors[i]))
+                files[i] = path;
+        }
+        progress.Finish(i, errors[i].empty() ? files[i] : "failed: " + errors[i]);
+    });
+    int exitCode = kExitOk;
+    std::vector<std::string> json;
+    if (!m_options.bJson)
+        m_out << "drive,file,error\n";
+    for (size_t i = 0; i < drives.size(); ++i) {
+        if (!errors[i].empty())
+            exitCode = kExitDrivesFailed;
+        if (m_options.bJson)
+            json.push_back(CCtlOutput::JsonObject({{"drive", CCtlOutput::Json(drives[i]->Name())},
+                                                   {"file", CCtlOutput::Json(files[i])},
+                                                   {"error", CCtlOutput::Json(errors[i])}}));
+        else
+            m_out << CCtlOutput::CsvRow({drives[i]->Name(), files[i], errors[i]}) << "\n";
+    }
+    if (m_options.bJson)
+        m_out << CCtlOutput::JsonArray(json) << "\n";
+    return exitCode;
+}
+
+// ---- compare ----------------------------------------------------------------------
+
+namespace {
+
+// Where the first column of the matrix comes from.
+struct tagReference {
+    enum { NONE, DEFAULTS, DRIVE, FILE } kind = NONE;
+    std::string name;
+    std::string model;                                  // DRIVE, FILE
+    std::map<std::pair<int, int>, uint16_t> fileValues; // FILE: (group, position) -> value
+};
+
+} // namespace
+
+int CCtlTransfer::Compare() {
+    tagReference ref;
+    const std::string& against = m_options.against;
+    if (against == "defaults") {
+        ref.kind = tagReference::DEFAULTS;
+        ref.name = "default";
+    } else if (const tagConverterInfo* info =
+                   against.empty() ? nullptr : m_session.FindInProject(against)) {
+        ref.kind = tagReference::DRIVE;
+        ref.name = info->strSecondName.empty() ? info->strKey : info->strSecondName;
+        ref.model = info->strMachineType;
+    } else if (!against.empty()) {
+        std::vector<tagParameterRecord> records;
+        const auto result = CParameterFile::Read(against, ref.model, records);
+        if (result != CParameterFile::READ_OK) {
+            std::cerr << "zorctl: " << against << ": " << ReadMessage(result, m_session) << "\n";
+            return kExitBadInput;
+        }
+        ref.kind = tagReference::FILE;
+        ref.name = fs::path(against).filename().string();
+        for (const tagParameterRecord& r : records)
+            ref.fileValues[{r.nGroup, r.nPosition}] = r.wValue;
+    }
+    m_session.Connect();
+    auto& drives = m_session.Drives();
+    if (!ref.model.empty())
+        for (const auto& drive : drives)
+            if (drive->Model() != ref.model) {
+                std::cerr << "zorctl: " << drive->Name() << " is a " << drive->Model() << ", "
+                          << ref.name << " belongs to " << ref.model << ": "
+                          << m_session.Text("IDS_CViewControl_str7") << "\n";
+                return kExitBadInput;
+            }
+    std::vector<bool> read(drives.size(), false);
+    CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
+    m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
+        progress.Start(i, "reading", static_cast<int>(drive.Machine().ReadBlocks().size()));
+        read[i] = drive.WaitOnline(m_options.nTimeOutMs) &&
+                  drive.ReadAll([&](int done, int) { progress.Step(i, done); });
+        progress.Finish(i, read[i] ? "read" : "failed: the drive did not answer every read");
+    });
+    int exitCode = kExitOk;
+    const CCtlDrive* refDrive = nullptr;
+    for (size_t i = 0; i < drives.size(); ++i) {
+        if (!read[i])
+            exitCode = kExitDrivesFailed;
+        else if (ref.kind == tagReference::DRIVE && drives[i]->Name() == ref.name)
+            refDrive = drives[i].get();
+    }
+    if (ref.kind == tagReference::DRIVE && refDrive == nullptr)
+        return kExitDrivesFailed;
+
+    const std::string modelDependent = m_session.Text("IDS_TYPE_MACHINE");
+    std::vector<std::string> models;
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (read[i] && std::find(models.begin(), models.end(), drives[i]->Model()) == models.end())
+            models.push_back(drives[i]->Model());
+    std::vector<std::string> jsonModels;
+    for (const std::string& model : models) {
+        std::vector<const CCtlDrive*> members;
+        for (size_t i = 0; i < drives.size(); ++i)
+            if (read[i] && drives[i]->Model() == model && drives[i].get() != refDrive)
+                members.push_back(drives[i].get());
+        if (members.empty())
+            continue;
+        std::vector<std::string> columns;
+        if (ref.kind != tagReference::NONE)
+            columns.push_back(ref.name);
+        for (const CCtlDrive* d : members)
+            columns.push_back(d->Name());
+        if (!m_options.bJson) {
+            std::vector<std::string> header = {"model", "code", "name"};
+            header.insert(header.end(), columns.begin(), columns.end());
+            m_out << CCtlOutput::CsvRow(header) << "\n";
+        }
+        std::vector<std::string> jsonRows;
+        const CCtlDrive& first = *members.front();
+        for (const tagParameterRecord& r : first.CurrentRecords()) {
+            const tagParameter& p = *first.ModelData().Parameter(r.nGroup, r.nPosition);
+            if (p.defaultText == modelDependent)
+                continue; // the default depends on the drive
+            std::vector<std::string> keys, texts;
+            if (ref.kind == tagReference::DEFAULTS) {
+                keys.push_back(DefaultCompareText(p, modelDependent));
+                texts.push_back(p.defaultText);
+            } else if (ref.kind == tagReference::DRIVE) {
+                const uint16_t v = refDrive->Value(r.nGroup, p.nNumber);
+                keys.push_back(CompareText(*refDrive, r.nGroup, r.nPosition, v));
+                texts.push_back(refDrive->ValueText(r.nGroup, r.nPosition, v));
+            } else if (ref.kind == tagReference::FILE) {
+                const auto it = ref.fileValues.find({r.nGroup, r.nPosition});
+                if (it != ref.fileValues.end())
+                    keys.push_back(CompareText(first, r.nGroup, r.nPosition, it->second));
+                texts.push_back(it == ref.fileValues.end()
+                                    ? ""
+                                    : first.ValueText(r.nGroup, r.nPosition, it->second));
+            }
+            for (const CCtlDrive* d : members) {
+                const uint16_t v = d->Value(r.nGroup, p.nNumber);
+                keys.push_back(CompareText(*d, r.nGroup, r.nPosition, v));
+                texts.push_back(d->ValueText(r.nGroup, r.nPosition, v));
+            }
+            if (std::all_of(keys.begin(), keys.end(), [&](const auto& k) { return k == keys[0]; }))
+                continue;
+            const std::string code = first.CodeLabel(r.nGroup, p.nNumber);
+            if (m_options.bJson) {
+                std::vector<std::string> values;
+                for (const std::string& t : texts)
+                    values.push_back(CCtlOutput::Json(t));
+                jsonRows.push_back(
+                    CCtlOutput::JsonObject({{"code", CCtlOutput::Json(code)},
+                                            {"name", CCtlOutput::Json(p.name)},
+                                            {"values", CCtlOutput::JsonArray(values)}}));
+            } else {
+                std::vector<std::string> row = {model, code, p.name};
+                row.insert(row.end(), texts.begin(), texts.end());
+                m_out << CCtlOutput::CsvRow(row) << "\n";
+            }
+        }
+        std::vector<std::string> jsonColumns;
+        for (const std::string& c : columns)
+            jsonColumns.push_back(CCtlOutput::Json(c));
+        jsonModels.push_back(
+            CCtlOutput::JsonObject({{"model", CCtlOutput::Json(model)},
+                                    {"columns", CCtlOutput::JsonArray(jsonColumns)},
+                                    {"rows", CCtlOutput::JsonArray(jsonRows)}}));
+    }
+    if (m_options.bJson)
+        m_out << CCtlOutput::JsonObject({{"models", CCtlOutput::JsonArray(jsonModels)}}) << "\n";
+    return exitCode;
+}
+
+// ---- download ---------------------------------------------------------------------
+
+int CCtlTransfer::Download() {
+    std::string fileModel;
+    std::vector<tagParameterRecord> records;
+    const auto result = CParameterFile::Read(m_options.file, fileModel, records);
+    if (result != CParameterFile::READ_OK) {
+        std::cerr << "zorctl: " << m_options.file << ": " << ReadMessage(result, m_session) << "\n";
+        return kExitBadInput;
+    }
+    const tagConverterInfo* info = m_session.FindInProject(m_options.drives.front());
+    if (info->strMachineType != fileModel) {
+        std::cerr << "zorctl: " << m_options.file << " holds a " << fileModel << " set, "
+                  << m_options.drives.front() << " is a " << info->strMachineType << ": "
+                  << m_session.Text("IDS_CViewControl_str7") << "\n";
+        return kExitBadInput;
+    }
+    std::string error;
+    if (!m_options.bDryRun && !PrepareOutFolder(m_options.outFolder, error)) {
+        std::cerr << "zorctl: " << error << "\n";
+        return kExitBadInput;
+    }
+    m_session.Connect();
+    CCtlDrive& drive = *m_session.Drives().front();
+    CCtlProgress progress({drive.Name()}, stderr, CCtlProgress::StderrIsTerminal());
+    auto step = [&](int done, int) { progress.Step(0, done); };
+    const int blocks = static_cast<int>(drive.Machine().ReadBlocks().size());
+    progress.Start(0, "reading the current set", blocks);
+    if (!drive.WaitOnline(m_options.nTimeOutMs) || !drive.ReadAll(step)) {
+        progress.Finish(0, "failed: the drive did not answer every read");
+        return kExitDrivesFailed;
+    }
+    // The file's chosen parameters that the drive's model has, outside the hidden group.
+    std::vector<tagDownloadItem> chosen, differing;
+    for (const tagParameterRecord& r : records) {
+        const tagParameter* p = drive.ModelData().Parameter(r.nGroup, r.nPosition);
+        if (!r.bChosen || p == nullptr || r.nGroup == drive.HiddenGroup())
+            continue;
+        chosen.push_back({r.nGroup, p->nNumber, r.wValue});
+        if (drive.Value(r.nGroup, p->nNumber) != r.wValue)
+            differing.push_back(chosen.back());
+    }
+    auto position = [&](const tagDownloadItem& item) {
+        return CPollPlan::Position(drive.ModelData(), item.nGroup, item.nNumber);
+    };
+    auto label = [&](const tagDownloadItem& item) {
+        return drive.CodeLabel(item.nGroup, item.nNumber);
+    };
+    std::vector<std::string> jsonDiffs;
+    if (!m_options.bJson)
+        m_out << "code,name,drive,file\n";
+    for (const tagDownloadItem& item : differing) {
+        const int pos = position(item);
+        const std::string name = drive.ModelData().Parameter(item.nGroup, pos)->name;
+        const std::string now =
+            drive.ValueText(item.nGroup, pos, drive.Value(item.nGroup, item.nNumber));
+        const std::string file = drive.ValueText(item.nGroup, pos, item.wValue);
+        if (m_options.bJson)
+            jsonDiffs.push_back(CCtlOutput::JsonObject({{"code", CCtlOutput::Json(label(item))},
+                                                        {"name", CCtlOutput::Json(name)},
+                                                        {"drive", CCtlOutput::Json(now)},
+                                                        {"file", CCtlOutput::Json(file)}}));
+        else
+            m_out << CCtlOutput::CsvRow({label(item), name, now, file}) << "\n";
+    }
+    m_out << std::flush;
+    std::string backup;
+    std::vector<tagDownloadItem> refused, mismatched;
+    bool complete = true;
+    const std::vector<tagDownloadItem>& items = m_options.bOnlyDiffering ? differing : chosen;
+    if (!m_options.bDryRun) {
+        backup = (fs::path(m_options.outFolder) / (drive.Key() + "_" + Stamp() + "_backup.dat"))
+                     .string();
+        if (CParameterFile::Write(backup, drive.Model(), drive.CurrentRecords()) != FILE_SUCCESS) {
+            progress.Finish(0, "failed: " + m_session.Text("IDS_CMainFrame_str17"));
+            return kExitDrivesFailed;
+        }
+        progress.Start(0, "writing", 0);
+        complete = drive.Write(items, step, refused);
+        progress.Start(0, "reading back", blocks);
+        complete = drive.ReadAll(step) && complete;
+        for (const tagDownloadItem& item : items)
+            if (drive.Value(item.nGroup, item.nNumber) != item.wValue)
+                mismatched.push_back(item);
+        progress.Finish(0, std::to_string(items.size() - mismatched.size()) + " of " +
+                               std::to_string(items.size()) + " parameters written");
+    } else {
+        progress.Finish(0,
+                        std::to_string(differing.size()) + " parameters differ, nothing written");
+    }
+    auto labels = [&](const std::vector<tagDownloadItem>& list) {
+        std::vector<std::string> out;
+        for (const tagDownloadItem& item : list)
+            out.push_back(m_options.bJson ? CCtlOutput::Json(label(item)) : label(item));
+        return out;
+    };
+    if (m_options.bJson) {
+        m_out << CCtlOutput::JsonObject(
+                     {{"drive", CCtlOutput::Json(drive.Name())},
+                      {"differences", CCtlOutput::JsonArray(jsonDiffs)},
+                      {"dryRun", m_options.bDryRun ? "true" : "false"},
+                      {"backup", CCtlOutput::Json(backup)},
+                      {"written", std::to_string(m_options.bDryRun ? 0 : items.size())},
+                      {"refused", CCtlOutput::JsonArray(labels(refused))},
+                      {"mismatched", CCtlOutput::JsonArray(labels(mismatched))}})
+              << "\n";
+    } else if (!m_options.bDryRun) {
+        m_out << "backup," << CCtlOutput::CsvField(backup) << "\n";
+        m_out << "written," << items.size() << "\n";
+        for (const std::string& code : labels(refused))
+            m_out << "refused," << code << "\n";
+        for (const std::string& code : labels(mismatched))
+            m_out << "mismatched," << code << "\n";
+    }
+    return complete && refused.empty() && mismatched.empty() ? kExitOk : kExitDrivesFailed;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CtlOptions.h"
+#include "ParameterFile.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CCtlDrive;
+class CCtlSession;
+struct tagParameter;
+
+// The commands that move parameter sets: upload, compare and download. Each returns
+// zorctl's exit code; results go to out, progress and errors to standard error.
+class CCtlTransfer {
+public:
+    CCtlTransfer(CCtlSession& session, const CCtlOptions& options, std::ostream& out)
+        : m_session(session), m_options(options), m_out(out) {}
+
+    int Upload();
+    int Compare();
+    int Download();
+
+    // The text a value is compared by, as the program's compare does: the option
+    // number of an option parameter, the value formatted with its scale's decimals for
+    // a decimal one, "0x%x" for a hexadecimal one.
+    static std::string CompareText(const CCtlDrive& drive, int group, int position, uint16_t value);
+    static std::string DefaultCompareText(const tagParameter& parameter,
+                                          const std::string& modelDependentText);
+    // The program's CSV file of a parameter set: the heading, then "code,name,value" per
+    // parameter in the code page, lines ended by CR LF and cut to 259 bytes.
+    static std::string CsvFile(const CCtlDrive& drive, const std::vector<tagParameterRecord>& set,
+                               const std::string& heading, bool chinese);
+    static std::string JsonFile(const CCtlDrive& drive, const std::vector<tagParameterRecord>& set);
+
+private:
+    // Creates the output folder when missing; false with the reason when it cannot be
+    // written.
+    static bool PrepareOutFolder(const std::string& folder, std::string& error);
+    static std::string Stamp();
+    bool WriteSet(const CCtlDrive& drive, const std::string& path, const std::string& format,
+                  std::string& error) const;
+
+    CCtlSession& m_session;
+    const CCtlOptions& m_options;
+    std::ostream& m_out;
+};

@@ -1,0 +1,60 @@
+// zorctl: the drives of a ZorStudio project from the command line; `zorctl --help`.
+#include "CtlCommands.h"
+#include "CtlOptions.h"
+#include "CtlSession.h"
+#include "CtlTransfer.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+int RunCommand(CCtlSession& session, const CCtlOptions& options) {
+    CCtlCommands reading(session, options, std::cout);
+    CCtlTransfer moving(session, options, std::cout);
+    if (options.command == "list")
+        return reading.List();
+    if (options.command == "faults")
+        return reading.Faults();
+    if (options.command == "monitor")
+        return reading.Monitor();
+    if (options.command == "upload")
+        return moving.Upload();
+    if (options.command == "compare")
+        return moving.Compare();
+    return moving.Download();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    CCtlOptions options;
+    std::string error;
+    if (!options.Parse({argv + 1, argv + argc}, error)) {
+        std::cerr << "zorctl: " << error << "\n";
+        return kExitBadInput;
+    }
+    if (options.bHelp) {
+        std::cout << CCtlOptions::HelpText(options.command);
+        return kExitOk;
+    }
+    // A reference drive of compare is read with the drives it is compared with.
+    if (options.command == "compare" && !options.drives.empty() && !options.against.empty() &&
+        options.against != "defaults" && !std::filesystem::exists(options.against))
+        options.drives.push_back(options.against);
+    CCtlSession session;
+    if (session.Open(options, ExecutableFolder(), error) != kExitOk) {
+        std::cerr << "zorctl: " << error << "\n";
+        return kExitBadInput;
+    }
+    return RunCommand(session, options);
+}
