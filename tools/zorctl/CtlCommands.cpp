@@ -233,8 +233,8 @@ int CCtlCommands::Faults() {
         }
         progress.Start(i, "probing", 0);
         online[i] = drive.WaitOnline(m_options.nTimeOutMs);
-        int32_t code = -1;
-        if (online[i] && drive.CurrentFault(m_options.nTimeOutMs, code) && code >= 0) {
+        const int32_t code = online[i] ? drive.CurrentFault() : -1;
+        if (code >= 0) {
             const tagLocalTime at = CLocalClock::Now();
             rows[i].push_back({RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
                                "current", std::to_string(code), CodeName(drive, code)});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr size_t kColHiddenGroup = 4;
 // A transfer task takes at most 3 attempts of 1 s before the machine object gives up.
 constexpr auto kTransferTaskBound = std::chrono::milliseconds(3500);
 constexpr auto kTransferMargin = std::chrono::seconds(5);
+constexpr int kFaultWatchWaitMs = 2500;
 constexpr auto kConditionPoll = std::chrono::milliseconds(20);
 
 std::string IpText(uint32_t ip) {
@@ -100,10 +102,15 @@ std::string CCtlDrive::Version(int timeOutMs) {
             return value != CMachineDecoder::kUnknown;
         },
         timeOutMs);
-    if (value == CMachineDecoder::kUnknown)
-        return "";
-    const int group = slot / CMachineDecoder::kSlotsPerGroup;
-    return m_machine->ParameterText(group, slot % CMachineDecoder::kSlotsPerGroup, value);
+    return value == CMachineDecoder::kUnknown ? "" : VersionText(value);
+}
+
+std::string CCtlDrive::VersionText(uint16_t w) {
+    // The unit information view's form of a version word.
+    char text[32];
+    std::snprintf(text, sizeof text, "V%d.%02d.%d", 10 * ((w >> 9) & 7) + ((w >> 7) & 3),
+                  10 * ((w >> 5) & 3) + ((w >> 2) & 7), w & 3);
+    return text;
 }
 
 CCtlDrive::tagCounts CCtlDrive::Counts() const {
@@ -185,10 +192,11 @@ bool CCtlDrive::Write(const std::vector<tagDownloadItem>& items, const Progress&
     return finished;
 }
 
-bool CCtlDrive::CurrentFault(int timeOutMs, int32_t& code) {
-    const bool read = WaitUntil([&] { return !m_machine->Data().FaultWords().empty(); }, timeOutMs);
-    code = m_machine->PendingFault();
-    return read;
+int32_t CCtlDrive::CurrentFault() {
+    // The machine object reads the fault register every second and reports only a
+    // fault that begins; a drive without one is known after a read or two.
+    WaitUntil([&] { return m_machine->PendingFault() >= 0; }, kFaultWatchWaitMs);
+    return m_machine->PendingFault();
 }
 
 uint16_t CCtlDrive::Value(int group, int number) const {

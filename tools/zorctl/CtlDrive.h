@@ -49,15 +49,17 @@ public:
     bool WaitOnline(int timeOutMs);
     // The software version (the model's start-up register) once read, as its text.
     std::string Version(int timeOutMs);
+    // "V%d.%02d.%d" of a version word, as the unit information shows versions.
+    static std::string VersionText(uint16_t word);
     // The full parameter upload; false when a block was not answered or refused.
     bool ReadAll(const Progress& progress);
     // Writes the parameters as the program's download does; the refused ones go to
     // failed (group, number). False when the transfer stopped on a time-out.
     bool Write(const std::vector<tagDownloadItem>& items, const Progress& progress,
                std::vector<tagDownloadItem>& failed);
-    // The current fault code once the fault register was read (-1: none); false when
-    // it was not read within timeOutMs or the model has no fault register.
-    bool CurrentFault(int timeOutMs, int32_t& code);
+    // The fault the drive reports now (the fault code, or the alarm entry of the first
+    // fault bit), -1 when none; waits for the machine object's fault watch.
+    int32_t CurrentFault();
 
     uint16_t Value(int group, int number) const;
     // The value as the parameter grid shows it: the option text of an option parameter,

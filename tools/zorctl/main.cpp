@@ -3,6 +3,7 @@
 #include "CtlOptions.h"
 #include "CtlSession.h"
 #include "CtlTransfer.h"
+#include "Logger.h"
 
 #include <signal.h>
 
@@ -37,6 +38,10 @@ int RunCommand(CCtlSession& session, const CCtlOptions& options) {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    // Standard error carries zorctl's own lines; the libraries' diagnostics only when a
+    // logconfig.properties asks for them.
+    if (!std::filesystem::exists("logconfig.properties"))
+        CLogger::Root().setLogLevel(log4cplus::OFF_LOG_LEVEL);
     CCtlOptions options;
     std::string error;
     if (!options.Parse({argv + 1, argv + argc}, error)) {
