@@ -352,3 +352,32 @@ TEST(ZorctlHelpTest, EveryCommandHasAManualPage) {
 }
 
 } // namespace
+
+namespace {
+
+// The order of zorctl's progress lines (off a terminal: one when a drive's step starts,
+// one when it ends).
+size_t LineAt(const std::string& err, const std::string& line) {
+    const size_t at = err.find("zorctl: " + line + "\n");
+    EXPECT_NE(at, std::string::npos) << line << " in\n" << err;
+    return at;
+}
+
+TEST(ZorctlLinksTest, DrivesOnOneLineGoInOrderAndOtherLinksMeanwhile) {
+    CZorctlPlant plant;
+    // pump1 answers late, so its upload outlasts the UDP drives' by far.
+    ASSERT_TRUE(plant.StartSim({"--late", "1:150"})) << plant.Sim().Output();
+    const tagCtlRun run =
+        plant.Run("upload " + plant.Project() + " --out " + (plant.Dir() / "up").string());
+    ASSERT_EQ(run.code, 0) << run.err;
+    const size_t pump1Done = run.err.find("zorctl: pump1: " + (plant.Dir() / "up").string());
+    ASSERT_NE(pump1Done, std::string::npos) << run.err;
+    // The shared line: pump2 starts only after pump1 ended.
+    EXPECT_GT(LineAt(run.err, "pump2: upload"), pump1Done);
+    // The UDP drives started with pump1 and ended while it was still at work.
+    EXPECT_LT(LineAt(run.err, "fan: upload"), pump1Done);
+    EXPECT_LT(run.err.find("zorctl: rectifier: " + (plant.Dir() / "up").string()), pump1Done);
+    EXPECT_LT(run.err.find("zorctl: fan: " + (plant.Dir() / "up").string()), pump1Done);
+}
+
+} // namespace
