@@ -237,6 +237,11 @@ int CConverterFile::GetCountByTime(int type, int month, int day) {
     return list == nullptr ? -1 : static_cast<int>(list->size());
 }
 
+void CConverterFile::KeepDaysUpTo(int32_t date) {
+    std::lock_guard lock(m_mutex);
+    m_nNewestDate = std::max(m_nNewestDate, date);
+}
+
 tagConverterInfo CConverterFile::GetInfo() const {
     std::lock_guard lock(m_mutex);
     return m_info;
