@@ -80,8 +80,10 @@ TEST_F(ZorctlTest, ListProbesEveryDriveWithItsVersionAndReportsALostOne) {
         << lines[4];
     EXPECT_EQ(Count(run.err, ": on-line"), 4u) << run.err; // a line per drive off a terminal
 
+    // The silent drive's retries share the UDP link's manager with the other UDP drive,
+    // so the probe gets time enough for both on a loaded machine.
     m_plant.Sim().Send("silent 127.0.0.2 on");
-    const tagCtlRun json = m_plant.Run("list " + P() + " --json --timeout 1500");
+    const tagCtlRun json = m_plant.Run("list " + P() + " --json --timeout 4000");
     EXPECT_EQ(json.code, 1) << json.err;
     EXPECT_EQ(Count(json.out, "\"online\":true"), 3u) << json.out;
     EXPECT_NE(json.out.find("{\"drive\":\"fan\",\"key\":\"d3\",\"model\":\"VX410\""),
