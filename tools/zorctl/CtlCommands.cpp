@@ -200,7 +200,7 @@ int CCtlCommands::Faults() {
         std::string time, kind, code, name;
     };
     std::vector<std::vector<tagRecordRow>> rows(drives.size());
-    std::vector<bool> online(drives.size(), false);
+    std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
     const std::string noFault = m_session.Text("IDS_CMachine_str22");
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
@@ -272,7 +272,7 @@ int CCtlCommands::Faults() {
 int CCtlCommands::Monitor() {
     m_session.Connect();
     auto& drives = m_session.Drives();
-    std::vector<bool> online(drives.size(), false);
+    std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
         progress.Start(i, "probing", 0);

@@ -115,7 +115,7 @@ std::string CCtlDrive::VersionText(uint16_t w) {
 
 CCtlDrive::tagCounts CCtlDrive::Counts() const {
     std::lock_guard lock(m_mutex);
-    return {m_blocks, m_stopped};
+    return {m_blocks, m_stopped, m_notices.size()};
 }
 
 bool CCtlDrive::WaitTransfer(const tagCounts& before, size_t tasks, const Progress& progress,
@@ -124,7 +124,6 @@ bool CCtlDrive::WaitTransfer(const tagCounts& before, size_t tasks, const Progre
     const auto deadline =
         std::chrono::steady_clock::now() + kTransferMargin + kTransferTaskBound * tasks;
     std::unique_lock lock(m_mutex);
-    const size_t noticesBefore = m_notices.size();
     size_t shown = SIZE_MAX;
     while (true) {
         const size_t done = m_blocks - before.blocks;
@@ -141,7 +140,7 @@ bool CCtlDrive::WaitTransfer(const tagCounts& before, size_t tasks, const Progre
             return false;
     }
     // Answers with a drive's refusal are posted as notices of their first register.
-    for (size_t i = noticesBefore; i < m_notices.size(); ++i) {
+    for (size_t i = before.notices; i < m_notices.size(); ++i) {
         const auto reg = static_cast<uint32_t>(m_notices[i] >> 16);
         const auto low = static_cast<uint32_t>(m_notices[i] & 0xFFFF);
         if (low >= 1 && low < 100 && std::count(registers.begin(), registers.end(), reg))

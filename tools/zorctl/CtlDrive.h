@@ -75,6 +75,7 @@ private:
     struct tagCounts {
         size_t blocks = 0;
         size_t stopped = 0;
+        size_t notices = 0;
     };
     tagCounts Counts() const;
     bool WaitUntil(const std::function<bool()>& condition, int timeOutMs);

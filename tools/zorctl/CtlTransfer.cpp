@@ -282,7 +282,7 @@ int CCtlTransfer::Compare() {
                           << m_session.Text("IDS_CViewControl_str7") << "\n";
                 return kExitBadInput;
             }
-    std::vector<bool> read(drives.size(), false);
+    std::vector<char> read(drives.size(), 0); // not vector<bool>: written from several threads
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
         progress.Start(i, "reading", static_cast<int>(drive.Machine().ReadBlocks().size()));
