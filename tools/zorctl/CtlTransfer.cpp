@@ -154,14 +154,25 @@ std::string CCtlTransfer::JsonFile(const CCtlDrive& drive,
            "\n";
 }
 
-bool CCtlTransfer::PrepareOutFolder(const std::string& folder, std::string& error) {
+bool CCtlTransfer::CheckOutFolder(const std::string& folder, std::string& error) {
+    // A missing folder is made at the first write; its nearest existing parent must
+    // take it. Nothing is created here, so a command that fails first leaves no trace.
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK | X_OK) != 0) {
+    fs::path existing = fs::absolute(folder, ec);
+    while (!ec && !fs::exists(existing, ec) && existing.has_parent_path() &&
+           existing != existing.parent_path())
+        existing = existing.parent_path();
+    if (ec || !fs::is_directory(existing, ec) || access(existing.c_str(), W_OK | X_OK) != 0) {
         error = "the output folder " + folder + " cannot be written";
         return false;
     }
     return true;
+}
+
+bool CCtlTransfer::MakeOutFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
 }
 
 std::string CCtlTransfer::Stamp() {
@@ -174,14 +185,16 @@ bool CCtlTransfer::WriteSet(const CCtlDrive& drive, const std::string& path,
                             const std::string& format, std::string& error) const {
     const std::vector<tagParameterRecord> set = drive.CurrentRecords();
     bool written = false;
-    if (format == "dat")
+    if (!MakeOutFolder(m_options.outFolder))
+        error = "the output folder " + m_options.outFolder + " cannot be made";
+    else if (format == "dat")
         written = CParameterFile::Write(path, drive.Model(), set) == FILE_SUCCESS;
     else if (format == "csv")
         written = WriteWhole(path, CsvFile(drive, set, m_session.Text("IDS_CViewControl_str18"),
                                            IsChinese(m_session)));
     else
         written = WriteWhole(path, JsonFile(drive, set));
-    if (!written)
+    if (!written && error.empty())
         error = format == "csv" ? m_session.Text("IDS_CViewControl_str16")
                                 : "the file " + path + " cannot be written";
     return written;
@@ -191,7 +204,7 @@ bool CCtlTransfer::WriteSet(const CCtlDrive& drive, const std::string& path,
 
 int CCtlTransfer::Upload() {
     std::string error;
-    if (!PrepareOutFolder(m_options.outFolder, error)) {
+    if (!CheckOutFolder(m_options.outFolder, error)) {
         std::cerr << "zorctl: " << error << "\n";
         return kExitBadInput;
     }
@@ -399,7 +412,7 @@ int CCtlTransfer::Download() {
         return kExitBadInput;
     }
     std::string error;
-    if (!m_options.bDryRun && !PrepareOutFolder(m_options.outFolder, error)) {
+    if (!m_options.bDryRun && !CheckOutFolder(m_options.outFolder, error)) {
         std::cerr << "zorctl: " << error << "\n";
         return kExitBadInput;
     }
@@ -454,7 +467,8 @@ int CCtlTransfer::Download() {
     if (!m_options.bDryRun) {
         backup = (fs::path(m_options.outFolder) / (drive.Key() + "_" + Stamp() + "_backup.dat"))
                      .string();
-        if (CParameterFile::Write(backup, drive.Model(), drive.CurrentRecords()) != FILE_SUCCESS) {
+        if (!MakeOutFolder(m_options.outFolder) ||
+            CParameterFile::Write(backup, drive.Model(), drive.CurrentRecords()) != FILE_SUCCESS) {
             progress.Finish(0, "failed: " + m_session.Text("IDS_CMainFrame_str17"));
             return kExitDrivesFailed;
         }

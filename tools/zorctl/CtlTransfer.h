@@ -35,9 +35,10 @@ public:
     static std::string JsonFile(const CCtlDrive& drive, const std::vector<tagParameterRecord>& set);
 
 private:
-    // Creates the output folder when missing; false with the reason when it cannot be
-    // written.
-    static bool PrepareOutFolder(const std::string& folder, std::string& error);
+    // False with the reason when the output folder cannot be written (or made).
+    static bool CheckOutFolder(const std::string& folder, std::string& error);
+    // Makes the output folder when missing (threads may race to it); true when it is there.
+    static bool MakeOutFolder(const std::string& folder);
     static std::string Stamp();
     bool WriteSet(const CCtlDrive& drive, const std::string& path, const std::string& format,
                   std::string& error) const;

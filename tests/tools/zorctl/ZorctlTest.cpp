@@ -201,6 +201,17 @@ TEST_F(ZorctlDownloadTest, WritesOnlyTheDifferingParametersAfterABackupAndReadsT
     EXPECT_NE(again.out.find("\nwritten,0\n"), std::string::npos) << again.out;
 }
 
+TEST_F(ZorctlDownloadTest, ADriveThatDoesNotAnswerGetsNothingAndLeavesNoTrace) {
+    const fs::path file = FileOfPump1();
+    m_plant.Sim().Send("silent 2 on");
+    const tagCtlRun run = m_plant.Run("download " + P() + " " + file.string() +
+                                      " --drive pump2 --timeout 1000 --out " + Out("new/backup"));
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_FALSE(fs::exists(Out("new"))); // the backup folder is made only to be written
+    m_plant.Sim().Send("silent 2 off");
+    EXPECT_EQ(m_plant.Mbpoll(2, kP0003), 5000);
+}
+
 TEST_F(ZorctlDownloadTest, AValueTheDriveRefusesFailsTheDownload) {
     // A file of pump1 with P00.03 above its maximum.
     const fs::path file = FileOfPump1();
