@@ -277,6 +277,11 @@ bool CConverterFile::SaveConfig(const uint16_t* values, int group) {
     return m_config.SaveConfig(values, group);
 }
 
+bool CConverterFile::SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount) {
+    std::lock_guard lock(m_mutex);
+    return m_config.SaveConfigGroups(values, firstGroup, groupCount);
+}
+
 int32_t CConverterFile::GetConfigSize() const {
     std::lock_guard lock(m_mutex);
     return m_config.GetConfigSize();

@@ -107,6 +107,8 @@ public:
     void getConfig(int group, uint16_t* values);
     uint16_t GetConfig(int group, int index);
     bool SaveConfig(const uint16_t* values, int group);
+    // Consecutive groups from firstGroup in one write with one flush.
+    bool SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount);
     int32_t GetConfigSize() const;
     enErrorMessage ConfigSaveAs(const std::string& path);
 
