@@ -1,5 +1,6 @@
 #include "CtlOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -50,65 +51,84 @@ bool CCtlOptions::IsCommand(const std::string& name) {
 }
 
 bool CCtlOptions::Parse(const std::vector<std::string>& args, std::string& error) {
+    struct tagFlag {
+        const char* name;
+        bool CCtlOptions::*member;
+    };
+    struct tagText {
+        const char* name;
+        std::string CCtlOptions::*member;
+    };
+    struct tagNumber {
+        const char* name;
+        int CCtlOptions::*member;
+        int low;
+    };
+    static const tagFlag kFlags[] = {{"--json", &CCtlOptions::bJson},
+                                     {"--only-differing", &CCtlOptions::bOnlyDiffering},
+                                     {"--dry-run", &CCtlOptions::bDryRun}};
+    static const tagText kTexts[] = {{"--program", &CCtlOptions::programFolder},
+                                     {"--format", &CCtlOptions::format},
+                                     {"--out", &CCtlOptions::outFolder},
+                                     {"--against", &CCtlOptions::against},
+                                     {"--from", &CCtlOptions::from},
+                                     {"--to", &CCtlOptions::to}};
+    static const tagNumber kNumbers[] = {{"--interval", &CCtlOptions::nIntervalMs, 10},
+                                         {"--count", &CCtlOptions::nCount, 1},
+                                         {"--timeout", &CCtlOptions::nTimeOutMs, 10}};
     std::vector<std::string> positional;
+    std::vector<std::string> given; // options, checked against the command at the end
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             bHelp = true;
             continue;
         }
-        if (a == "--json" || a == "--only-differing" || a == "--dry-run") {
-            if (!command.empty() && !Allowed(a, command)) {
-                error = "option " + a + " does not belong to command " + command;
-                return false;
-            }
-            (a == "--json" ? bJson : a == "--dry-run" ? bDryRun : bOnlyDiffering) = true;
-            continue;
-        }
-        if (a.rfind("--", 0) == 0) {
-            if (i + 1 >= args.size()) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            const std::string& v = args[++i];
-            if (!command.empty() && !Allowed(a, command)) {
-                error = "option " + a + " does not belong to command " + command;
-                return false;
-            }
-            if (a == "--program")
-                programFolder = v;
-            else if (a == "--drive")
-                drives.push_back(v);
-            else if (a == "--format")
-                format = v;
-            else if (a == "--out")
-                outFolder = v;
-            else if (a == "--against")
-                against = v;
-            else if (a == "--from")
-                from = v;
-            else if (a == "--to")
-                to = v;
-            else if (a == "--interval"  ? !ParseNumber(v, 10, nIntervalMs)
-                     : a == "--count"   ? !ParseNumber(v, 1, nCount)
-                     : a == "--timeout" ? !ParseNumber(v, 10, nTimeOutMs)
-                                        : (error = "unknown option " + a, true)) {
-                if (error.empty())
-                    error = "option " + a + " takes a number, not \"" + v + "\"";
-                return false;
-            }
-            continue;
-        }
-        if (command.empty()) {
-            if (!IsCommand(a)) {
+        if (a.rfind("--", 0) != 0) {
+            if (!command.empty()) {
+                positional.push_back(a);
+            } else if (IsCommand(a)) {
+                command = a;
+            } else {
                 error = "unknown command \"" + a + "\" (zorctl --help lists them)";
                 return false;
             }
-            command = a;
             continue;
         }
-        positional.push_back(a);
+        given.push_back(a);
+        const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                       [&](const tagFlag& f) { return a == f.name; });
+        if (flag != std::end(kFlags)) {
+            this->*flag->member = true;
+            continue;
+        }
+        const auto text = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                       [&](const tagText& t) { return a == t.name; });
+        const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
+                                         [&](const tagNumber& n) { return a == n.name; });
+        if (text == std::end(kTexts) && number == std::end(kNumbers) && a != "--drive") {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + a + " needs a value";
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (a == "--drive") {
+            drives.push_back(v);
+        } else if (text != std::end(kTexts)) {
+            this->*text->member = v;
+        } else if (!ParseNumber(v, number->low, this->*number->member)) {
+            error = "option " + a + " takes a number, not \"" + v + "\"";
+            return false;
+        }
     }
+    for (const std::string& option : given)
+        if (!command.empty() && !Allowed(option, command)) {
+            error = "option " + option + " does not belong to command " + command;
+            return false;
+        }
     if (bHelp)
         return true;
     if (command.empty()) {

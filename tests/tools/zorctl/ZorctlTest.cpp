@@ -334,6 +334,8 @@ TEST(ZorctlBadInputTest, EveryRefusalHasOneLineAndExitCodeTwoAndChangesNothing) 
         {"upload " + p + " --out " + (dir / "plain-file" / "sub").string(), "cannot be written"},
         {"upload " + p + " --format xml", "--format is dat, csv or json"},
         {"list " + p + " --format csv", "does not belong to command list"},
+        {"--dry-run upload " + p, "does not belong to command upload"},
+        {"list " + p + " --bogus x", "unknown option --bogus"},
         {"monitor " + p + " --count x", "takes a number"},
         {"faults " + p + " --from 2026-13-01", "YYYY-MM-DD"},
         {"frobnicate " + p, "unknown command"},
