@@ -4,6 +4,7 @@
 #include "CtlOutput.h"
 #include "CtlProgress.h"
 #include "CtlSession.h"
+#include "CtlText.h"
 #include "DataFile.h"
 #include "LocalClock.h"
 #include "ModelData.h"
@@ -143,11 +144,12 @@ int CCtlCommands::List() {
     };
     std::vector<tagRow> rows(drives.size());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, "probing", 0);
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
         rows[i].online = drive.WaitOnline(m_options.nTimeOutMs);
         if (rows[i].online)
             rows[i].version = drive.Version(m_options.nTimeOutMs);
-        progress.Finish(i, rows[i].online ? "on-line" : "off-line");
+        progress.Finish(i, rows[i].online ? CCtlText::Get("IDS_ZorCtl_str20", "on-line")
+                                          : CCtlText::Get("IDS_ZorCtl_str21", "off-line"));
     });
     int exitCode = kExitOk;
     std::vector<std::string> json;
@@ -181,7 +183,10 @@ int CCtlCommands::Faults() {
     const tagLocalTime now = CLocalClock::Now();
     tagDate from{}, to{};
     if (!ParseDate(m_options.from, now, from) || !ParseDate(m_options.to, now, to)) {
-        std::cerr << "zorctl: a date is written YYYY-MM-DD\n";
+        std::cerr << "zorctl: "
+                  << CCtlText::Get("IDS_ZorCtl_str10", "a date is written YYYY-MM-DD, not \"%s\"",
+                                   {m_options.from + " " + m_options.to})
+                  << "\n";
         return kExitBadInput;
     }
     const std::time_t today = DayOf(now.nYear, now.nMonth, now.nDay);
@@ -190,8 +195,13 @@ int CCtlCommands::Faults() {
     const double day = 86400.0;
     if (last < first || last > today + day / 2 ||
         std::difftime(today, first) / day > kDaysKept - 0.5) {
-        std::cerr << "zorctl: the records reach back " << kDaysKept
-                  << " days from today; --from must not be later than --to\n";
+        std::cerr
+            << "zorctl: "
+            << CCtlText::Get(
+                   "IDS_ZorCtl_str22",
+                   "the records reach back %s days from today; --from must not be later than --to",
+                   {std::to_string(kDaysKept)})
+            << "\n";
         return kExitBadInput;
     }
     m_session.Connect();
@@ -204,7 +214,7 @@ int CCtlCommands::Faults() {
     const std::string noFault = m_session.Text("IDS_CMachine_str22");
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, "reading records", 0);
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str23", "reading records"), 0);
         for (std::time_t t = first; t <= last + day / 2; t += static_cast<std::time_t>(day)) {
             std::tm tm{};
             localtime_r(&t, &tm);
@@ -231,7 +241,7 @@ int CCtlCommands::Faults() {
                 }
             }
         }
-        progress.Start(i, "probing", 0);
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
         online[i] = drive.WaitOnline(m_options.nTimeOutMs);
         const int32_t code = online[i] ? drive.CurrentFault() : -1;
         if (code >= 0) {
@@ -239,8 +249,10 @@ int CCtlCommands::Faults() {
             rows[i].push_back({RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
                                "current", std::to_string(code), CodeName(drive, code)});
         }
-        progress.Finish(i, std::to_string(rows[i].size()) + " records" +
-                               (online[i] ? "" : ", off-line"));
+        progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str24", "%s records",
+                                                     {std::to_string(rows[i].size())})
+                                     : CCtlText::Get("IDS_ZorCtl_str25", "%s records, off-line",
+                                                     {std::to_string(rows[i].size())}));
     });
     int exitCode = kExitOk;
     std::vector<std::string> json;
@@ -275,9 +287,10 @@ int CCtlCommands::Monitor() {
     std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, "probing", 0);
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
         online[i] = drive.WaitOnline(m_options.nTimeOutMs);
-        progress.Finish(i, online[i] ? "on-line" : "off-line");
+        progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str20", "on-line")
+                                     : CCtlText::Get("IDS_ZorCtl_str21", "off-line"));
     });
     if (!m_options.bJson)
         m_out << "time,drive,parameter,value,unit\n" << std::flush;

@@ -1,5 +1,6 @@
 #include "CtlOptions.h"
 
+#include "CtlText.h"
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -90,7 +91,8 @@ bool CCtlOptions::Parse(const std::vector<std::string>& args, std::string& error
             } else if (IsCommand(a)) {
                 command = a;
             } else {
-                error = "unknown command \"" + a + "\" (zorctl --help lists them)";
+                error = CCtlText::Get("IDS_ZorCtl_str1",
+                                      "unknown command \"%s\" (zorctl --help lists them)", {a});
                 return false;
             }
             continue;
@@ -107,11 +109,11 @@ bool CCtlOptions::Parse(const std::vector<std::string>& args, std::string& error
         const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
                                          [&](const tagNumber& n) { return a == n.name; });
         if (text == std::end(kTexts) && number == std::end(kNumbers) && a != "--drive") {
-            error = "unknown option " + a;
+            error = CCtlText::Get("IDS_ZorCtl_str2", "unknown option %s", {a});
             return false;
         }
         if (i + 1 >= args.size()) {
-            error = "option " + a + " needs a value";
+            error = CCtlText::Get("IDS_ZorCtl_str3", "option %s needs a value", {a});
             return false;
         }
         const std::string& v = args[++i];
@@ -120,41 +122,47 @@ bool CCtlOptions::Parse(const std::vector<std::string>& args, std::string& error
         } else if (text != std::end(kTexts)) {
             this->*text->member = v;
         } else if (!ParseNumber(v, number->low, this->*number->member)) {
-            error = "option " + a + " takes a number, not \"" + v + "\"";
+            error =
+                CCtlText::Get("IDS_ZorCtl_str4", "option %s takes a number, not \"%s\"", {a, v});
             return false;
         }
     }
     for (const std::string& option : given)
         if (!command.empty() && !Allowed(option, command)) {
-            error = "option " + option + " does not belong to command " + command;
+            error = CCtlText::Get("IDS_ZorCtl_str5", "option %s does not belong to command %s",
+                                  {option, command});
             return false;
         }
     if (bHelp)
         return true;
     if (command.empty()) {
-        error = "no command (zorctl --help lists them)";
+        error = CCtlText::Get("IDS_ZorCtl_str6", "no command (zorctl --help lists them)");
         return false;
     }
     const size_t wanted = command == "download" ? 2 : 1;
     if (positional.size() != wanted) {
-        error = command == "download" ? "download takes PROJECT.ipj and FILE"
-                                      : command + " takes one PROJECT.ipj";
+        error = command == "download"
+                    ? CCtlText::Get("IDS_ZorCtl_str7", "download takes PROJECT.ipj and FILE")
+                    : CCtlText::Get("IDS_ZorCtl_str8", "%s takes one PROJECT.ipj", {command});
         return false;
     }
     project = positional[0];
     if (command == "download")
         file = positional[1];
     if (format != "dat" && format != "csv" && format != "json") {
-        error = "--format is dat, csv or json, not \"" + format + "\"";
+        error =
+            CCtlText::Get("IDS_ZorCtl_str9", "--format is dat, csv or json, not \"%s\"", {format});
         return false;
     }
     for (const std::string* date : {&from, &to})
         if (!date->empty() && !IsDate(*date)) {
-            error = "a date is written YYYY-MM-DD, not \"" + *date + "\"";
+            error = CCtlText::Get("IDS_ZorCtl_str10", "a date is written YYYY-MM-DD, not \"%s\"",
+                                  {*date});
             return false;
         }
     if (command == "download" && drives.size() != 1) {
-        error = "download works on one drive: name it with --drive";
+        error =
+            CCtlText::Get("IDS_ZorCtl_str11", "download works on one drive: name it with --drive");
         return false;
     }
     return true;

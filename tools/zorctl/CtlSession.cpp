@@ -1,5 +1,6 @@
 #include "CtlSession.h"
 
+#include "CtlText.h"
 #include "DatabaseLoader.h"
 #include "FileBase.h"
 #include "IniProfile.h"
@@ -34,25 +35,21 @@ public:
 CCtlSession::~CCtlSession() {
     // Machine objects first: they give their links back to the registry.
     m_drives.clear();
+    CCtlText::Use(nullptr);
     CSettingStore::Instance().SetLanHandle(nullptr);
 }
 
-int CCtlSession::Open(const CCtlOptions& options, const std::string& defaultProgramFolder,
-                      std::string& error) {
-    const std::string folder =
-        options.programFolder.empty() ? defaultProgramFolder : options.programFolder;
+int CCtlSession::Open(const CCtlOptions& options, const std::string& folder, std::string& error) {
     if (!OpenProgramFolder(folder, error) || !ReadProject(options.project, error) ||
         !PickDrives(options.drives, error) || !LoadModels(error))
         return kExitBadInput;
     return kExitOk;
 }
 
-bool CCtlSession::OpenProgramFolder(const std::string& folder, std::string& error) {
+void CCtlSession::LoadTexts(const std::string& folder) {
     const std::string index = folder + "/Language/language.ini";
-    if (!fs::exists(index) || !fs::exists(folder + "/Database")) {
-        error = folder + " is no program folder (Language/ and Database/ are missing)";
-        return false;
-    }
+    if (!fs::exists(index))
+        return;
     const std::string settings = ResolveSettingIniPath(folder);
     const std::string code = ProfileGetString("Setting", "Language", "EN", kCodeChars, settings);
     // The language store writes the chosen language back into its settings file: it
@@ -64,7 +61,17 @@ bool CCtlSession::OpenProgramFolder(const std::string& folder, std::string& erro
     m_lan.LoadLanguage(scratch, folder, code);
     std::error_code ignored;
     fs::remove(scratch, ignored);
+    CCtlText::Use(&m_lan);
+}
 
+bool CCtlSession::OpenProgramFolder(const std::string& folder, std::string& error) {
+    if (!fs::exists(folder + "/Language/language.ini") || !fs::exists(folder + "/Database")) {
+        error = CCtlText::Get("IDS_ZorCtl_str12",
+                              "%s is no program folder (Language/ and Database/ are missing)",
+                              {folder});
+        return false;
+    }
+    const std::string settings = ResolveSettingIniPath(folder);
     m_settingsLan.SetSettingIniPathName(settings);
     CSettingStore::Instance().SetLanHandle(&m_settingsLan);
     CSettingStore::Instance().LoadAll();
@@ -74,10 +81,12 @@ bool CCtlSession::OpenProgramFolder(const std::string& folder, std::string& erro
     loader.SetLanguage(&m_lan);
     std::string state;
     if (!loader.LoadMachineList(folder, state)) {
-        error = "the machine list of " + folder + "/Database cannot be read: " + state;
+        error =
+            CCtlText::Get("IDS_ZorCtl_str13", "the machine list of %s/Database cannot be read: %s",
+                          {folder, state});
         return false;
     }
-    loader.PrepareFileLists(m_lan.CurrentLanguage() ? m_lan.CurrentLanguage()->index : code,
+    loader.PrepareFileLists(m_lan.CurrentLanguage() ? m_lan.CurrentLanguage()->index : "EN",
                             folder);
     return true;
 }
@@ -88,8 +97,10 @@ bool CCtlSession::ReadProject(const std::string& path, std::string& error) {
     const enErrorMessage opened =
         PathExists(path) ? file.OpenBaseFile(path, true) : FILE_OPEN_FAILED;
     if (opened != FILE_SUCCESS) {
-        error = opened == FILE_NOT_STORAGE ? "the project file " + path + " is damaged"
-                                           : "the project file " + path + " cannot be opened";
+        error =
+            opened == FILE_NOT_STORAGE
+                ? CCtlText::Get("IDS_ZorCtl_str14", "the project file %s is damaged", {path})
+                : CCtlText::Get("IDS_ZorCtl_str15", "the project file %s cannot be opened", {path});
         return false;
     }
     const int32_t length = std::min<int32_t>(file.GetFileLength(), kMaxProjectText);
@@ -97,7 +108,7 @@ bool CCtlSession::ReadProject(const std::string& path, std::string& error) {
     tagProjectSaveInfo header;
     if ((length > 0 && file.ReadBaseFile(text.data(), 0, length) != FILE_SUCCESS) ||
         !ParseProjectText(text, header, m_project)) {
-        error = "the project file " + path + " is damaged";
+        error = CCtlText::Get("IDS_ZorCtl_str14", "the project file %s is damaged", {path});
         return false;
     }
     m_projectFolder = FolderOfPath(path);
@@ -126,7 +137,7 @@ bool CCtlSession::PickDrives(const std::vector<std::string>& names, std::string&
             }
     for (const std::string& name : names)
         if (FindInProject(name) == nullptr) {
-            error = "the project has no drive \"" + name + "\"";
+            error = CCtlText::Get("IDS_ZorCtl_str16", "the project has no drive \"%s\"", {name});
             return false;
         }
     return true;
@@ -137,13 +148,16 @@ bool CCtlSession::LoadModels(std::string& error) {
     for (const tagConverterInfo& info : m_chosen) {
         const std::string& model = info.strMachineType;
         if (registry.MachineListRecord(model) == nullptr) {
-            error = "drive " + info.strKey + ": model \"" + model + "\" is not in the machine list";
+            error = CCtlText::Get("IDS_ZorCtl_str17",
+                                  "drive %s: model \"%s\" is not in the machine list",
+                                  {info.strKey, model});
             return false;
         }
         CGoOn goOn;
         if (!CDatabaseLoader::Instance().LoadModel(model, nullptr, &goOn) ||
             !registry.Find(model, "")) {
-            error = "the tables of model " + model + " cannot be loaded";
+            error = CCtlText::Get("IDS_ZorCtl_str18", "the tables of model %s cannot be loaded",
+                                  {model});
             return false;
         }
     }

@@ -19,10 +19,12 @@ public:
     CCtlSession(const CCtlSession&) = delete;
     CCtlSession& operator=(const CCtlSession&) = delete;
 
+    // The language texts of the program folder, for every message from now on; nothing
+    // when the folder has none (the messages stay English).
+    void LoadTexts(const std::string& programFolder);
     // Reads the program folder and the project, picks the drives and loads their
     // models; kExitBadInput with the reason otherwise. Nothing is written.
-    int Open(const CCtlOptions& options, const std::string& defaultProgramFolder,
-             std::string& error);
+    int Open(const CCtlOptions& options, const std::string& programFolder, std::string& error);
     // Creates the drives' machine objects and connects them (the main thread).
     void Connect();
 

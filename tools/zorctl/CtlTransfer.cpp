@@ -5,6 +5,7 @@
 #include "CtlOutput.h"
 #include "CtlProgress.h"
 #include "CtlSession.h"
+#include "CtlText.h"
 #include "GridCells.h"
 #include "LocalClock.h"
 #include "ModelData.h"
@@ -163,7 +164,8 @@ bool CCtlTransfer::CheckOutFolder(const std::string& folder, std::string& error)
            existing != existing.parent_path())
         existing = existing.parent_path();
     if (ec || !fs::is_directory(existing, ec) || access(existing.c_str(), W_OK | X_OK) != 0) {
-        error = "the output folder " + folder + " cannot be written";
+        error =
+            CCtlText::Get("IDS_ZorCtl_str26", "the output folder %s cannot be written", {folder});
         return false;
     }
     return true;
@@ -186,7 +188,8 @@ bool CCtlTransfer::WriteSet(const CCtlDrive& drive, const std::string& path,
     const std::vector<tagParameterRecord> set = drive.CurrentRecords();
     bool written = false;
     if (!MakeOutFolder(m_options.outFolder))
-        error = "the output folder " + m_options.outFolder + " cannot be made";
+        error = CCtlText::Get("IDS_ZorCtl_str27", "the output folder %s cannot be made",
+                              {m_options.outFolder});
     else if (format == "dat")
         written = CParameterFile::Write(path, drive.Model(), set) == FILE_SUCCESS;
     else if (format == "csv")
@@ -195,8 +198,9 @@ bool CCtlTransfer::WriteSet(const CCtlDrive& drive, const std::string& path,
     else
         written = WriteWhole(path, JsonFile(drive, set));
     if (!written && error.empty())
-        error = format == "csv" ? m_session.Text("IDS_CViewControl_str16")
-                                : "the file " + path + " cannot be written";
+        error = format == "csv"
+                    ? m_session.Text("IDS_CViewControl_str16")
+                    : CCtlText::Get("IDS_ZorCtl_str28", "the file %s cannot be written", {path});
     return written;
 }
 
@@ -215,11 +219,12 @@ int CCtlTransfer::Upload() {
     std::vector<std::string> errors(drives.size());
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, "upload", static_cast<int>(drive.Machine().ReadBlocks().size()));
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str29", "upload"),
+                       static_cast<int>(drive.Machine().ReadBlocks().size()));
         if (!drive.WaitOnline(m_options.nTimeOutMs))
-            errors[i] = "the drive does not answer";
+            errors[i] = CCtlText::Get("IDS_ZorCtl_str30", "the drive does not answer");
         else if (!drive.ReadAll([&](int done, int) { progress.Step(i, done); }))
-            errors[i] = "the upload did not complete";
+            errors[i] = CCtlText::Get("IDS_ZorCtl_str31", "the upload did not complete");
         else {
             const std::string path = (fs::path(m_options.outFolder) /
                                       (drive.Key() + "_" + stamp + "." + m_options.format))
@@ -227,7 +232,9 @@ int CCtlTransfer::Upload() {
             if (WriteSet(drive, path, m_options.format, errors[i]))
                 files[i] = path;
         }
-        progress.Finish(i, errors[i].empty() ? files[i] : "failed: " + errors[i]);
+        progress.Finish(i, errors[i].empty()
+                               ? files[i]
+                               : CCtlText::Get("IDS_ZorCtl_str32", "failed: %s", {errors[i]}));
     });
     int exitCode = kExitOk;
     std::vector<std::string> json;
@@ -290,18 +297,25 @@ int CCtlTransfer::Compare() {
     if (!ref.model.empty())
         for (const auto& drive : drives)
             if (drive->Model() != ref.model) {
-                std::cerr << "zorctl: " << drive->Name() << " is a " << drive->Model() << ", "
-                          << ref.name << " belongs to " << ref.model << ": "
-                          << m_session.Text("IDS_CViewControl_str7") << "\n";
+                std::cerr << "zorctl: "
+                          << CCtlText::Get("IDS_ZorCtl_str33", "%s is a %s, %s belongs to %s: %s",
+                                           {drive->Name(), drive->Model(), ref.name, ref.model,
+                                            m_session.Text("IDS_CViewControl_str7")})
+                          << "\n";
                 return kExitBadInput;
             }
     std::vector<char> read(drives.size(), 0); // not vector<bool>: written from several threads
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, "reading", static_cast<int>(drive.Machine().ReadBlocks().size()));
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str34", "reading"),
+                       static_cast<int>(drive.Machine().ReadBlocks().size()));
         read[i] = drive.WaitOnline(m_options.nTimeOutMs) &&
                   drive.ReadAll([&](int done, int) { progress.Step(i, done); });
-        progress.Finish(i, read[i] ? "read" : "failed: the drive did not answer every read");
+        progress.Finish(
+            i, read[i] ? CCtlText::Get("IDS_ZorCtl_str35", "read")
+                       : CCtlText::Get("IDS_ZorCtl_str32", "failed: %s",
+                                       {CCtlText::Get("IDS_ZorCtl_str36",
+                                                      "the drive did not answer every read")}));
     });
     int exitCode = kExitOk;
     const CCtlDrive* refDrive = nullptr;
@@ -406,9 +420,11 @@ int CCtlTransfer::Download() {
     }
     const tagConverterInfo* info = m_session.FindInProject(m_options.drives.front());
     if (info->strMachineType != fileModel) {
-        std::cerr << "zorctl: " << m_options.file << " holds a " << fileModel << " set, "
-                  << m_options.drives.front() << " is a " << info->strMachineType << ": "
-                  << m_session.Text("IDS_CViewControl_str7") << "\n";
+        std::cerr << "zorctl: "
+                  << CCtlText::Get("IDS_ZorCtl_str37", "%s holds a %s set, %s is a %s: %s",
+                                   {m_options.file, fileModel, m_options.drives.front(),
+                                    info->strMachineType, m_session.Text("IDS_CViewControl_str7")})
+                  << "\n";
         return kExitBadInput;
     }
     std::string error;
@@ -421,9 +437,11 @@ int CCtlTransfer::Download() {
     CCtlProgress progress({drive.Name()}, stderr, CCtlProgress::StderrIsTerminal());
     auto step = [&](int done, int) { progress.Step(0, done); };
     const int blocks = static_cast<int>(drive.Machine().ReadBlocks().size());
-    progress.Start(0, "reading the current set", blocks);
+    progress.Start(0, CCtlText::Get("IDS_ZorCtl_str38", "reading the current set"), blocks);
     if (!drive.WaitOnline(m_options.nTimeOutMs) || !drive.ReadAll(step)) {
-        progress.Finish(0, "failed: the drive did not answer every read");
+        progress.Finish(0, CCtlText::Get("IDS_ZorCtl_str32", "failed: %s",
+                                         {CCtlText::Get("IDS_ZorCtl_str36",
+                                                        "the drive did not answer every read")}));
         return kExitDrivesFailed;
     }
     // The file's chosen parameters that the drive's model has, outside the hidden group.
@@ -469,21 +487,24 @@ int CCtlTransfer::Download() {
                      .string();
         if (!MakeOutFolder(m_options.outFolder) ||
             CParameterFile::Write(backup, drive.Model(), drive.CurrentRecords()) != FILE_SUCCESS) {
-            progress.Finish(0, "failed: " + m_session.Text("IDS_CMainFrame_str17"));
+            progress.Finish(0, CCtlText::Get("IDS_ZorCtl_str32", "failed: %s",
+                                             {m_session.Text("IDS_CMainFrame_str17")}));
             return kExitDrivesFailed;
         }
-        progress.Start(0, "writing", 0);
+        progress.Start(0, CCtlText::Get("IDS_ZorCtl_str39", "writing"), 0);
         complete = drive.Write(items, step, refused);
-        progress.Start(0, "reading back", blocks);
+        progress.Start(0, CCtlText::Get("IDS_ZorCtl_str40", "reading back"), blocks);
         complete = drive.ReadAll(step) && complete;
         for (const tagDownloadItem& item : items)
             if (drive.Value(item.nGroup, item.nNumber) != item.wValue)
                 mismatched.push_back(item);
-        progress.Finish(0, std::to_string(items.size() - mismatched.size()) + " of " +
-                               std::to_string(items.size()) + " parameters written");
+        progress.Finish(0, CCtlText::Get("IDS_ZorCtl_str41", "%s of %s parameters written",
+                                         {std::to_string(items.size() - mismatched.size()),
+                                          std::to_string(items.size())}));
     } else {
         progress.Finish(0,
-                        std::to_string(differing.size()) + " parameters differ, nothing written");
+                        CCtlText::Get("IDS_ZorCtl_str42", "%s parameters differ, nothing written",
+                                      {std::to_string(differing.size())}));
     }
     auto labels = [&](const std::vector<tagDownloadItem>& list) {
         std::vector<std::string> out;

@@ -12,7 +12,14 @@
 
 namespace {
 
-std::string ExecutableFolder() {
+// The folder of --program (the last one given), else the folder of zorctl.
+std::string ProgramFolder(const std::vector<std::string>& args) {
+    std::string folder;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--program")
+            folder = args[i + 1];
+    if (!folder.empty())
+        return folder;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().string();
@@ -42,9 +49,13 @@ int main(int argc, char** argv) {
     // logconfig.properties asks for them.
     if (!std::filesystem::exists("logconfig.properties"))
         CLogger::Root().setLogLevel(log4cplus::OFF_LOG_LEVEL);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string folder = ProgramFolder(args);
+    CCtlSession session;
+    session.LoadTexts(folder); // before the options, whose refusals are texts too
     CCtlOptions options;
     std::string error;
-    if (!options.Parse({argv + 1, argv + argc}, error)) {
+    if (!options.Parse(args, error)) {
         std::cerr << "zorctl: " << error << "\n";
         return kExitBadInput;
     }
@@ -56,8 +67,7 @@ int main(int argc, char** argv) {
     if (options.command == "compare" && !options.drives.empty() && !options.against.empty() &&
         options.against != "defaults" && !std::filesystem::exists(options.against))
         options.drives.push_back(options.against);
-    CCtlSession session;
-    if (session.Open(options, ExecutableFolder(), error) != kExitOk) {
+    if (session.Open(options, folder, error) != kExitOk) {
         std::cerr << "zorctl: " << error << "\n";
         return kExitBadInput;
     }

@@ -354,6 +354,21 @@ TEST(ZorctlBadInputTest, EveryRefusalHasOneLineAndExitCodeTwoAndChangesNothing) 
     EXPECT_EQ(CZorctlPlant::Snapshot(dir), before);
 }
 
+TEST(ZorctlBadInputTest, MessagesComeInTheProgramsLanguage) {
+    CZorctlPlant plant;
+    const fs::path settings = plant.Dir() / "program" / "setting.ini";
+    std::ifstream in(settings);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    text.replace(text.find("Language=EN"), 11, "Language=CN");
+    std::ofstream(settings) << text;
+    const tagCtlRun run = plant.Run("list " + plant.Project() + " --drive nosuch");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, "zorctl: 工程中没有驱动器“nosuch”\n");
+    const tagCtlRun usage = plant.Run("list " + plant.Project() + " --bogus x");
+    EXPECT_EQ(usage.err, "zorctl: 未知选项 --bogus\n");
+}
+
 TEST(ZorctlHelpTest, EveryCommandHasAManualPage) {
     CZorctlPlant plant;
     for (const char* command : {"list", "upload", "download", "compare", "faults", "monitor"}) {
