@@ -3,6 +3,7 @@
 #include "CtlDrive.h"
 #include "CtlOutput.h"
 #include "CtlProgress.h"
+#include "CtlRecordText.h"
 #include "CtlSession.h"
 #include "CtlText.h"
 #include "DataFile.h"
@@ -38,27 +39,6 @@ std::vector<std::string> Names(CCtlSession& session) {
     return names;
 }
 
-bool IsBitMapped(const std::string& model) {
-    return model == "VX7100" || model == "eVARG";
-}
-
-std::string EntryName(const CCtlDrive& drive, int32_t entry) {
-    const auto& alarms = drive.ModelData().alarms;
-    if (!alarms || entry < 0 || static_cast<size_t>(entry) >= alarms->entries.size())
-        return "????";
-    return alarms->entries[static_cast<size_t>(entry)].name;
-}
-
-std::string CodeName(const CCtlDrive& drive, int32_t code) {
-    if (IsBitMapped(drive.Model()))
-        return EntryName(drive, code);
-    if (drive.ModelData().alarms)
-        for (const tagAlarmEntry& entry : drive.ModelData().alarms->entries)
-            if (entry.nCode == code)
-                return entry.name;
-    return "????";
-}
-
 // Days as the C library counts them, from a date at local noon (no daylight-saving edge).
 std::time_t DayOf(int year, int month, int day) {
     std::tm tm{};
@@ -82,57 +62,6 @@ bool ParseDate(const std::string& text, const tagLocalTime& today, tagDate& date
 }
 
 } // namespace
-
-std::string CCtlCommands::RecordTime(int year, int month, int day, int32_t ms) {
-    return Printf("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, ms / 3600000,
-                  (ms % 3600000) / 60000, (ms % 60000) / 1000);
-}
-
-std::string CCtlCommands::FaultName(const CCtlDrive& drive, const tagValueInfo& record,
-                                    const std::string& noFaultText) {
-    if (record.nStrNum == 1)
-        return record.strValue[0];
-    if (!IsBitMapped(drive.Model()))
-        return record.nValueNum > 1 ? CodeName(drive, record.nValue[1]) : "????";
-    // Bit n of value k (1 to 3) is alarm entry 32 (k - 1) + n.
-    std::string names;
-    for (int k = 1; k <= 3 && k < record.nValueNum; ++k)
-        for (int n = 0; n < 32; ++n)
-            if (static_cast<uint32_t>(record.nValue[k]) & (1u << n))
-                names += (names.empty() ? "" : " ") + EntryName(drive, 32 * (k - 1) + n);
-    return names.empty() ? noFaultText : names;
-}
-
-std::string CCtlCommands::AlarmHandleText(const CCtlDrive& drive, const tagValueInfo& record) {
-    if (record.nValueNum < 2 || record.nValue[1] == 0)
-        return "";
-    // (value index, first entry) of the words that the model and the source select.
-    std::vector<std::pair<int, int>> words;
-    if (drive.Model() == "eVARG") {
-        words = {{2, 0}, {3, 16}, {4, 32}, {5, 48}};
-    } else if (drive.Model() == "VX7100" && record.nValueNum > 2) {
-        const int32_t source = record.nValue[2];
-        if (source == 0)
-            words = {{3, 78}};
-        else if (source >= 1 && source <= 36)
-            words = {{3, 124}};
-        else if (source == 98)
-            words = {{3, 84}};
-        else if (source == 99)
-            words = {{4, 96}};
-    }
-    std::string text;
-    for (const auto& [index, first] : words) {
-        if (index >= record.nValueNum)
-            continue;
-        for (int n = 0; n < 16; ++n)
-            if (record.nValue[index] & (1 << n))
-                text += Printf("%d ", n) + EntryName(drive, first + n) + ";";
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
-}
 
 int CCtlCommands::List() {
     m_session.Connect();
@@ -215,6 +144,8 @@ int CCtlCommands::Faults() {
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
         progress.Start(i, CCtlText::Get("IDS_ZorCtl_str23", "reading records"), 0);
+        const std::string& model = drive.Model();
+        const tagAlarmTable* alarms = drive.ModelData().alarms.get();
         for (std::time_t t = first; t <= last + day / 2; t += static_cast<std::time_t>(day)) {
             std::tm tm{};
             localtime_r(&t, &tm);
@@ -231,13 +162,15 @@ int CCtlCommands::Faults() {
                     const tagValueInfo& record = *file.GetTip(r);
                     const int32_t ms = record.nValueNum > 0 ? record.nValue[0] : 0;
                     std::string code;
-                    if (fault && !IsBitMapped(drive.Model()) && record.nValueNum > 1)
+                    if (fault && !CCtlRecordText::IsBitMapped(drive.Model()) &&
+                        record.nValueNum > 1)
                         code = std::to_string(record.nValue[1]);
                     else if (!fault && drive.Model() == "VX7100" && record.nValueNum > 2)
                         code = std::to_string(record.nValue[2]);
-                    rows[i].push_back({RecordTime(y, m, d, ms), fault ? "fault" : "alarm", code,
-                                       fault ? FaultName(drive, record, noFault)
-                                             : AlarmHandleText(drive, record)});
+                    rows[i].push_back(
+                        {CCtlRecordText::RecordTime(y, m, d, ms), fault ? "fault" : "alarm", code,
+                         fault ? CCtlRecordText::FaultName(model, alarms, record, noFault)
+                               : CCtlRecordText::AlarmHandleText(model, alarms, record)});
                 }
             }
         }
@@ -246,8 +179,10 @@ int CCtlCommands::Faults() {
         const int32_t code = online[i] ? drive.CurrentFault() : -1;
         if (code >= 0) {
             const tagLocalTime at = CLocalClock::Now();
-            rows[i].push_back({RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
-                               "current", std::to_string(code), CodeName(drive, code)});
+            rows[i].push_back(
+                {CCtlRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
+                 "current", std::to_string(code),
+                 CCtlRecordText::CodeName(drive.Model(), drive.ModelData().alarms.get(), code)});
         }
         progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str24", "%s records",
                                                      {std::to_string(rows[i].size())})
@@ -297,8 +232,9 @@ int CCtlCommands::Monitor() {
     for (int sample = 0; m_options.nCount == 0 || sample < m_options.nCount; ++sample) {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.nIntervalMs));
         const tagLocalTime at = CLocalClock::Now();
-        const std::string time = RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)) +
-                                 Printf(".%03d", at.nMillisecond);
+        const std::string time =
+            CCtlRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)) +
+            Printf(".%03d", at.nMillisecond);
         for (size_t i = 0; i < drives.size(); ++i) {
             CCtlDrive& drive = *drives[i];
             const auto& status = drive.ModelData().status;

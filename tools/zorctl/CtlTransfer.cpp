@@ -118,21 +118,32 @@ std::string CCtlTransfer::DefaultCompareText(const tagParameter& p,
 
 // ---- files ------------------------------------------------------------------------
 
+std::string CCtlTransfer::CsvLine(const std::string& utf8, bool chinese) {
+    const std::string bytes =
+        Utf8ToCodePage(utf8, chinese ? enCodePage::Chinese936 : enCodePage::Western1252);
+    // A longer line is cut before its end, never inside a double-byte character, and
+    // keeps its CR LF, so that it cannot run into the next line.
+    size_t keep = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        const bool pair =
+            chinese && static_cast<unsigned char>(bytes[i]) >= 0x81 && i + 1 < bytes.size();
+        i += pair ? 2 : 1;
+        if (i > kCsvLineBytes - 2)
+            break;
+        keep = i;
+    }
+    return bytes.substr(0, keep) + "\r\n";
+}
+
 std::string CCtlTransfer::CsvFile(const CCtlDrive& drive,
                                   const std::vector<tagParameterRecord>& set,
                                   const std::string& heading, bool chinese) {
-    const enCodePage page = chinese ? enCodePage::Chinese936 : enCodePage::Western1252;
-    auto line = [&](const std::string& utf8) {
-        std::string bytes = Utf8ToCodePage(utf8, page);
-        if (bytes.size() > kCsvLineBytes)
-            bytes.resize(kCsvLineBytes);
-        return bytes;
-    };
-    std::string text = line(heading + "\r\n");
+    std::string text = CsvLine(heading, chinese);
     for (const tagParameterRecord& r : set) {
         const tagParameter& p = *drive.ModelData().Parameter(r.nGroup, r.nPosition);
-        text += line(drive.CodeLabel(r.nGroup, p.nNumber) + "," + p.name + "," +
-                     drive.ValueText(r.nGroup, r.nPosition, r.wValue) + "\r\n");
+        text += CsvLine(drive.CodeLabel(r.nGroup, p.nNumber) + "," + p.name + "," +
+                            drive.ValueText(r.nGroup, r.nPosition, r.wValue),
+                        chinese);
     }
     return text;
 }

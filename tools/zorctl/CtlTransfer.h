@@ -28,8 +28,11 @@ public:
     static std::string CompareText(const CCtlDrive& drive, int group, int position, uint16_t value);
     static std::string DefaultCompareText(const tagParameter& parameter,
                                           const std::string& modelDependentText);
+    // One line of the CSV file in the code page (Chinese: 936, else 1252), ended by CR LF,
+    // at most 259 bytes with its end.
+    static std::string CsvLine(const std::string& utf8, bool chinese);
     // The program's CSV file of a parameter set: the heading, then "code,name,value" per
-    // parameter in the code page, lines ended by CR LF and cut to 259 bytes.
+    // parameter.
     static std::string CsvFile(const CCtlDrive& drive, const std::vector<tagParameterRecord>& set,
                                const std::string& heading, bool chinese);
     static std::string JsonFile(const CCtlDrive& drive, const std::vector<tagParameterRecord>& set);
