@@ -43,6 +43,7 @@ const int32_t* COscData::Ring(int ring) const {
 void COscData::EmptyRing(int ring) {
     int32_t* p = Ring(ring);
     std::fill(p, p + kOscRingSamples, EMPTY_SAMPLE);
+    m_minMax[ring].Clear();
 }
 
 void COscData::ResetChannel(int index) {

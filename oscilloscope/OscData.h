@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OscDefine.h"
+#include "OscMinMax.h"
 
 #include <array>
 #include <memory>
@@ -42,6 +43,14 @@ public:
     int32_t* Ring(int ring);
     const int32_t* Ring(int ring) const;
 
+    // The min/max pyramid of a ring (0 … 20), and its upkeep: after a block the intake
+    // stored (base: its first ring index), or after the whole ring was written.
+    const COscMinMax& MinMax(int ring) const { return m_minMax[ring]; }
+    void BlockWritten(int ring, int64_t base) {
+        m_minMax[ring].BlockWritten(Ring(ring), base / kOscBlockSamples);
+    }
+    void RingWritten(int ring) { m_minMax[ring].Rebuild(Ring(ring)); }
+
     int UsedCount() const { return m_nUsed; }
     // Channels in use of the drive numbered driveNumber (1-based).
     int DriveChannelCount(int driveNumber) const;
@@ -77,6 +86,7 @@ private:
     void EmptyRing(int ring);
 
     std::unique_ptr<int32_t[]> m_rings;
+    std::array<COscMinMax, kOscRings> m_minMax;
     std::array<tagOscChannel, kOscChannels> m_channels;
     std::array<uint32_t, kOscChannels> m_keys{}; // 0: free
     int32_t m_nUsed = 0;

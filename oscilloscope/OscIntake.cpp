@@ -20,8 +20,9 @@ int32_t BitSample(const tagOscChannel& channel, uint16_t word) {
 // Stores 64 samples at base … base + 63 and widens the channel's seen range; the first
 // block of a channel starts the range.
 template <typename Sample>
-void StoreSamples(tagOscChannel& channel, int64_t base, const tagEthernetOscilloBody& block,
+void StoreSamples(COscData& data, int index, int64_t base, const tagEthernetOscilloBody& block,
                   Sample sample) {
+    tagOscChannel& channel = data.Channel(index);
     if (!channel.bHasData) {
         channel.nSeenMax = channel.nSeenMin = sample(channel, block.wSample[0]);
         channel.bHasData = 1;
@@ -33,6 +34,7 @@ void StoreSamples(tagOscChannel& channel, int64_t base, const tagEthernetOscillo
         channel.nSeenMax = std::max(channel.nSeenMax, v);
         channel.nSeenMin = std::min(channel.nSeenMin, v);
     }
+    data.BlockWritten(index, base);
 }
 
 } // namespace
@@ -106,9 +108,9 @@ bool COscIntake::Append(uint32_t nKey, int channel, const tagEthernetOscilloBody
     c.nLastKey = nKey;
     const int64_t base = (int64_t(nKey) * kOscBlockSamples) % kOscRingSamples;
     if (c.nBitKind == 0)
-        StoreSamples(c, base, block, WordSample);
+        StoreSamples(m_data, channel, base, block, WordSample);
     else if (m_deviceDriven)
-        StoreSamples(c, base, block, BitSample);
+        StoreSamples(m_data, channel, base, block, BitSample);
     else
         StoreBits(channel, nKey, base, block);
     AdvanceTrend(nKey);
@@ -126,7 +128,7 @@ void COscIntake::StoreBits(int channel, uint32_t nKey, int64_t base,
         if (!shares || (i != channel && c.nLastKey > nKey))
             continue;
         c.nLastKey = nKey;
-        StoreSamples(c, base, block, BitSample);
+        StoreSamples(m_data, i, base, block, BitSample);
     }
 }
 

@@ -110,36 +110,49 @@ bool ClipSegment(QLineF& line, double xmin, double ymin, double xmax, double yma
 
 } // namespace
 
-// Smallest and largest non-empty sample of a pixel column, and its newest and oldest.
+// Smallest and largest non-empty sample of a pixel column (from the ring's min/max
+// pyramid), and its newest and oldest sample for joining the neighbouring columns.
 struct CTrend::tagColumn {
-    bool any = false;
-    int32_t min = 0;
-    int32_t max = 0;
-    int32_t newest = 0;
-    int32_t oldest = 0;
+    tagMinMax range;
+    int32_t newest = EMPTY_SAMPLE;
+    int32_t oldest = EMPTY_SAMPLE;
 
-    void Scan(const int32_t* ring, int64_t lo, int64_t hi) {
-        for (int64_t i = hi; i >= lo; --i) {
-            const int32_t v = ring[i];
-            if (v == EMPTY_SAMPLE)
-                continue;
-            if (!any) {
-                any = true;
-                newest = min = max = v;
-            }
-            oldest = v;
-            min = std::min(min, v);
-            max = std::max(max, v);
-        }
-    }
-    // Samples k0 … k1 - 1 back from the newest (k1 within the total count).
-    void ScanBack(const tagRingWalk& walk, int64_t k0, int64_t k1) {
+    // Samples k0 … k1 - 1 back from the newest (k1 within the total count): ring indexes
+    // lo … hi, and once the ring has wrapped the older part from its end.
+    void ScanBack(const tagRingWalk& walk, const COscMinMax& minMax, int64_t k0, int64_t k1) {
         const int64_t hi = walk.newest - k0;
         const int64_t lo = walk.newest - k1 + 1;
-        if (hi >= 0)
-            Scan(walk.ring, std::max<int64_t>(lo, 0), hi);
-        if (lo < 0 && walk.total >= kOscRingSamples)
-            Scan(walk.ring, lo + kOscRingSamples, std::min<int64_t>(hi, -1) + kOscRingSamples);
+        const bool hasNewer = hi >= 0;
+        const bool hasOlder = lo < 0 && walk.total >= kOscRingSamples;
+        const int64_t newerLo = std::max<int64_t>(lo, 0);
+        const int64_t olderLo = lo + kOscRingSamples;
+        const int64_t olderHi = std::min<int64_t>(hi, -1) + kOscRingSamples;
+        if (hasNewer)
+            range.Add(minMax.Range(walk.ring, newerLo, hi));
+        if (hasOlder)
+            range.Add(minMax.Range(walk.ring, olderLo, olderHi));
+        if (range.Empty())
+            return;
+        if (hasNewer)
+            newest = NewestIn(walk.ring, newerLo, hi);
+        if (newest == EMPTY_SAMPLE && hasOlder)
+            newest = NewestIn(walk.ring, olderLo, olderHi);
+        if (hasOlder)
+            oldest = OldestIn(walk.ring, olderLo, olderHi);
+        if (oldest == EMPTY_SAMPLE && hasNewer)
+            oldest = OldestIn(walk.ring, newerLo, hi);
+    }
+    static int32_t NewestIn(const int32_t* ring, int64_t lo, int64_t hi) {
+        for (int64_t i = hi; i >= lo; --i)
+            if (ring[i] != EMPTY_SAMPLE)
+                return ring[i];
+        return EMPTY_SAMPLE;
+    }
+    static int32_t OldestIn(const int32_t* ring, int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i <= hi; ++i)
+            if (ring[i] != EMPTY_SAMPLE)
+                return ring[i];
+        return EMPTY_SAMPLE;
     }
 };
 
@@ -266,19 +279,20 @@ void CTrend::DrawCurves(QPainter& painter) const {
         if (int64_t(range.nMax) - range.nMin <= 0)
             continue;
         painter.setPen(MakePen(channel.crColor, channel.nPenWidth, ToPenStyle(channel.nPenStyle)));
-        DrawChannel(painter, channel, range, view);
+        DrawChannel(painter, i, range, view);
     }
     painter.restore();
 }
 
-void CTrend::DrawChannel(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
+void CTrend::DrawChannel(QPainter& painter, int index, const tagOscRange& range,
                          const tagTrendView& view) const {
+    const tagOscChannel& channel = m_data.Channel(index);
     if (channel.nLinkKind == kOscLinkSerial)
         DrawSerial(painter, channel, range, view);
     else if (channel.nLinkKind == kOscLinkEthernet && view.nSpan < PlotWidth())
         DrawLines(painter, channel, range, view);
     else if (channel.nLinkKind == kOscLinkEthernet)
-        DrawColumns(painter, channel, range, view);
+        DrawColumns(painter, channel, m_data.MinMax(index), range, view);
 }
 
 // Fewer samples than pixels: neighbouring samples joined, cut at the plot's edges.
@@ -301,8 +315,8 @@ void CTrend::DrawLines(QPainter& painter, const tagOscChannel& channel, const ta
 
 // More samples than pixels: one stroke from the smallest to the largest sample of each
 // pixel column, joined to the next column, values beyond the range held at the edge.
-void CTrend::DrawColumns(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
-                         const tagTrendView& view) const {
+void CTrend::DrawColumns(QPainter& painter, const tagOscChannel& channel, const COscMinMax& minMax,
+                         const tagOscRange& range, const tagTrendView& view) const {
     const tagRingWalk walk{channel.pRing, view.nNewest, view.nTotal};
     const tagYMap map{double(m_bottom), double(m_bottom - m_top), double(range.nMin),
                       double(int64_t(range.nMax) - range.nMin), channel.nAltMap != 0};
@@ -317,18 +331,18 @@ void CTrend::DrawColumns(QPainter& painter, const tagOscChannel& channel, const 
         if (k0 >= view.nTotal)
             break;
         tagColumn column;
-        column.ScanBack(walk, k0, k1);
-        if (!column.any) {
+        column.ScanBack(walk, minMax, k0, k1);
+        if (column.range.Empty()) {
             joined = false;
             continue;
         }
         const double x = m_right - c;
         if (joined)
             painter.drawLine(QLineF(previous, QPointF(x, y(column.newest))));
-        if (column.min == column.max)
-            painter.drawPoint(QPointF(x, y(column.min)));
+        if (column.range.min == column.range.max)
+            painter.drawPoint(QPointF(x, y(column.range.min)));
         else
-            painter.drawLine(QLineF(x, y(column.min), x, y(column.max)));
+            painter.drawLine(QLineF(x, y(column.range.min), x, y(column.range.max)));
         previous = QPointF(x, y(column.oldest));
         joined = true;
     }

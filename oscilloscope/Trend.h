@@ -10,6 +10,7 @@
 
 class CKSLanHandle;
 class COscData;
+class COscMinMax;
 class QPainter;
 struct tagOscRange;
 
@@ -91,12 +92,12 @@ public:
 private:
     struct tagColumn;
     int PlotWidth() const { return m_right - m_left; }
-    void DrawChannel(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
+    void DrawChannel(QPainter& painter, int index, const tagOscRange& range,
                      const tagTrendView& view) const;
     void DrawLines(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
                    const tagTrendView& view) const;
-    void DrawColumns(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
-                     const tagTrendView& view) const;
+    void DrawColumns(QPainter& painter, const tagOscChannel& channel, const COscMinMax& minMax,
+                     const tagOscRange& range, const tagTrendView& view) const;
     void DrawSerial(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
                     const tagTrendView& view) const;
     int32_t RightEdgeMilliseconds(const tagTrendView& view) const;

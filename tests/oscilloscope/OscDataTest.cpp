@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(OscDataTest, FreshStoreHoldsEmptyRingsAndStartValues) {
@@ -101,6 +103,60 @@ TEST(OscDataTest, TakingASignalRefusesWhatDoesNotFit) {
     EXPECT_EQ(data.UsedCount(), kOscChannels);
     data.ReleaseAll();
     EXPECT_EQ(data.UsedCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+tagMinMax Brute(const int32_t* ring, int64_t lo, int64_t hi) {
+    tagMinMax range;
+    for (int64_t i = lo; i <= hi; ++i)
+        if (ring[i] != EMPTY_SAMPLE)
+            range.Add(ring[i]);
+    return range;
+}
+
+TEST(OscMinMaxTest, RangesAgreeWithAWalkOverTheSamples) {
+    COscData data;
+    int32_t* ring = data.Ring(3);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int64_t i = 0; i < kOscRingSamples; ++i)
+        ring[i] = (next() >> 8) % 7 == 0 ? EMPTY_SAMPLE : int32_t(next() >> 16) - 32768;
+    data.RingWritten(3);
+    const COscMinMax& minMax = data.MinMax(3);
+    const int64_t edges[][2] = {{0, 0},
+                                {0, 63},
+                                {1, 62},
+                                {63, 64},
+                                {0, kOscRingSamples - 1},
+                                {64, 1343},
+                                {100, 1379},
+                                {kOscRingSamples - 70, kOscRingSamples - 1}};
+    for (const auto& e : edges) {
+        const tagMinMax got = minMax.Range(ring, e[0], e[1]);
+        const tagMinMax want = Brute(ring, e[0], e[1]);
+        EXPECT_EQ(got.min, want.min) << e[0] << " … " << e[1];
+        EXPECT_EQ(got.max, want.max) << e[0] << " … " << e[1];
+    }
+    for (int n = 0; n < 300; ++n) {
+        const int64_t lo = next() % kOscRingSamples;
+        const int64_t hi = std::min<int64_t>(lo + next() % 40000, kOscRingSamples - 1);
+        const tagMinMax got = minMax.Range(ring, lo, hi);
+        const tagMinMax want = Brute(ring, lo, hi);
+        ASSERT_EQ(got.min, want.min) << lo << " … " << hi;
+        ASSERT_EQ(got.max, want.max) << lo << " … " << hi;
+    }
+    // One block rewritten: the pyramid follows it at every level.
+    std::fill(ring + 64 * 777, ring + 64 * 778, 40000);
+    data.BlockWritten(3, 64 * 777);
+    EXPECT_EQ(minMax.Range(ring, 0, kOscRingSamples - 1).max, 40000);
+    EXPECT_EQ(minMax.Range(ring, 64 * 700, 64 * 900 + 5).max, 40000);
+    EXPECT_LT(minMax.Range(ring, 64 * 778, 64 * 900 + 5).max, 40000);
+    // An emptied ring has no range.
+    data.ReleaseChannel(3);
+    EXPECT_TRUE(data.MinMax(3).Range(ring, 0, kOscRingSamples - 1).Empty());
 }
 
 } // namespace

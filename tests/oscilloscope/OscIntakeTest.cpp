@@ -51,6 +51,10 @@ TEST_F(OscIntakeTest, BlocksLandAtTheirKeyAndLatePacketsAreDropped) {
     EXPECT_EQ(data.Channel(1).nSeenMin, -2);
     EXPECT_EQ(trend.View().nNewest, NewestOfKey(5));
     EXPECT_EQ(trend.View().nTotal, 6 * 64);
+    // The trend's min/max pyramid follows every stored block.
+    const tagMinMax stored = data.MinMax(0).Range(ring, 0, kOscRingSamples - 1);
+    EXPECT_EQ(stored.min, 100);
+    EXPECT_EQ(stored.max, 163);
 
     // Key 4 is older than channel 1's last key 5: nothing of it is stored.
     EXPECT_EQ(Send(4, {MakeBlock(1, 0, 7)}).nTaken, 0);

@@ -29,6 +29,7 @@ protected:
             channel().pRing[(newest - k + kOscRingSamples) % kOscRingSamples] = v;
     }
     void Show(int32_t newest, int32_t total, int32_t span) {
+        data.RingWritten(0);
         trend.State().SetNewest(newest, total);
         trend.SetSpan(span);
     }
@@ -163,7 +164,7 @@ TEST_F(TrendTest, PolledChannelsJoinOneValuePerBlock) {
     channel().pRing[600] = 0; // between the block values: not shown
     Show(639, 640, 640);      // 0.3125 pixels per sample
     const QImage image = Paint();
-    EXPECT_EQ(image.pixel(220, 40), kRed); // newest: 90
+    EXPECT_EQ(image.pixel(220, 40), kRed);           // newest: 90
     EXPECT_EQ(CountRed(image, 210, 44, 210, 46), 1); // half way to 80 at x = 200
     EXPECT_EQ(image.pixel(200, 50), kRed);
     EXPECT_EQ(CountRed(image, 200, 51, 220, 159), 0);
