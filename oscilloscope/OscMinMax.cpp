@@ -4,7 +4,10 @@
 
 namespace {
 
-constexpr int64_t kBlocks = kOscRingSamples / kOscBlockSamples;
+constexpr int64_t kLeaves = kOscRingSamples / COscMinMax::kLeafSamples;
+static_assert(kOscRingSamples % COscMinMax::kLeafSamples == 0 &&
+                  kOscBlockSamples % COscMinMax::kLeafSamples == 0,
+              "leaves tile both the ring and a block");
 
 tagMinMax ScanSamples(const int32_t* ring, int64_t lo, int64_t hi) {
     tagMinMax range;
@@ -14,10 +17,15 @@ tagMinMax ScanSamples(const int32_t* ring, int64_t lo, int64_t hi) {
     return range;
 }
 
+tagMinMax ScanLeaf(const int32_t* ring, int64_t leaf) {
+    return ScanSamples(ring, leaf * COscMinMax::kLeafSamples,
+                       leaf * COscMinMax::kLeafSamples + COscMinMax::kLeafSamples - 1);
+}
+
 } // namespace
 
 COscMinMax::COscMinMax() {
-    for (int64_t size = kBlocks; size >= 1; size = (size + kFanOut - 1) / kFanOut) {
+    for (int64_t size = kLeaves; size >= 1; size = (size + kFanOut - 1) / kFanOut) {
         m_levels.emplace_back(static_cast<size_t>(size));
         if (size == 1)
             break;
@@ -35,21 +43,24 @@ void COscMinMax::Combine(int level, int64_t index) {
 }
 
 void COscMinMax::BlockWritten(const int32_t* ring, int64_t block) {
-    if (block < 0 || block >= kBlocks)
+    constexpr int64_t leavesPerBlock = kOscBlockSamples / kLeafSamples;
+    if (block < 0 || block * leavesPerBlock >= kLeaves)
         return;
-    m_levels[0][block] = ScanSamples(ring, block * kOscBlockSamples,
-                                     block * kOscBlockSamples + kOscBlockSamples - 1);
-    int64_t index = block;
+    int64_t first = block * leavesPerBlock;
+    int64_t last = first + leavesPerBlock - 1;
+    for (int64_t leaf = first; leaf <= last; ++leaf)
+        m_levels[0][leaf] = ScanLeaf(ring, leaf);
     for (size_t level = 1; level < m_levels.size(); ++level) {
-        index /= kFanOut;
-        Combine(static_cast<int>(level), index);
+        first /= kFanOut;
+        last /= kFanOut;
+        for (int64_t i = first; i <= last; ++i)
+            Combine(static_cast<int>(level), i);
     }
 }
 
 void COscMinMax::Rebuild(const int32_t* ring) {
-    for (int64_t b = 0; b < kBlocks; ++b)
-        m_levels[0][b] =
-            ScanSamples(ring, b * kOscBlockSamples, b * kOscBlockSamples + kOscBlockSamples - 1);
+    for (int64_t leaf = 0; leaf < kLeaves; ++leaf)
+        m_levels[0][leaf] = ScanLeaf(ring, leaf);
     for (size_t level = 1; level < m_levels.size(); ++level)
         for (int64_t i = 0; i < int64_t(m_levels[level].size()); ++i)
             Combine(static_cast<int>(level), i);
@@ -60,29 +71,28 @@ void COscMinMax::Clear() {
         std::fill(level.begin(), level.end(), tagMinMax{});
 }
 
-// Samples up to the first block boundary, then the largest aligned entries that fit,
-// then the samples after the last whole block.
+// Samples up to the first leaf boundary, then the largest aligned entries that fit,
+// then the samples after the last whole leaf.
 tagMinMax COscMinMax::Range(const int32_t* ring, int64_t lo, int64_t hi) const {
-    tagMinMax range;
     if (lo > hi)
-        return range;
-    const int64_t firstBlock = (lo + kOscBlockSamples - 1) / kOscBlockSamples;
-    const int64_t endBlock = (hi + 1) / kOscBlockSamples; // one past the last whole block
-    if (firstBlock >= endBlock)
+        return {};
+    const int64_t firstLeaf = (lo + kLeafSamples - 1) / kLeafSamples;
+    const int64_t endLeaf = (hi + 1) / kLeafSamples; // one past the last whole leaf
+    if (firstLeaf >= endLeaf)
         return ScanSamples(ring, lo, hi);
-    range.Add(ScanSamples(ring, lo, firstBlock * kOscBlockSamples - 1));
-    int64_t block = firstBlock;
-    while (block < endBlock) {
+    tagMinMax range = ScanSamples(ring, lo, firstLeaf * kLeafSamples - 1);
+    int64_t leaf = firstLeaf;
+    while (leaf < endLeaf) {
         size_t level = 0;
         int64_t span = 1;
-        while (level + 1 < m_levels.size() && block % (span * kFanOut) == 0 &&
-               block + span * kFanOut <= endBlock) {
+        while (level + 1 < m_levels.size() && leaf % (span * kFanOut) == 0 &&
+               leaf + span * kFanOut <= endLeaf) {
             ++level;
             span *= kFanOut;
         }
-        range.Add(m_levels[level][block / span]);
-        block += span;
+        range.Add(m_levels[level][leaf / span]);
+        leaf += span;
     }
-    range.Add(ScanSamples(ring, endBlock * kOscBlockSamples, hi));
+    range.Add(ScanSamples(ring, endLeaf * kLeafSamples, hi));
     return range;
 }

@@ -23,13 +23,14 @@ struct tagMinMax {
     }
 };
 
-// A min/max pyramid over one ring: the range of every 64-sample block, of every 4
-// blocks, of every 16 … up to the whole ring. Kept up to date block by block as the
-// intake stores them, it lets the trend find the range of a pixel column of 1,280
-// samples from a few dozen entries instead of every sample.
+// A min/max pyramid over one ring: the range of every 16 samples, of every 64, of
+// every 256 … up to the whole ring. Kept up to date block by block as the intake
+// stores them, it lets the trend find the range of a pixel column of 1,280 samples
+// from a few dozen entries instead of every sample.
 class COscMinMax {
 public:
-    static constexpr int kFanOut = 4;
+    static constexpr int64_t kLeafSamples = 16;
+    static constexpr int64_t kFanOut = 4;
 
     COscMinMax();
 
@@ -45,5 +46,5 @@ public:
 private:
     void Combine(int level, int64_t index);
 
-    std::vector<std::vector<tagMinMax>> m_levels; // level 0: one entry per block
+    std::vector<std::vector<tagMinMax>> m_levels; // level 0: one entry per leaf
 };

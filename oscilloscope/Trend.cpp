@@ -2,6 +2,7 @@
 
 #include "KSLanHandle.h"
 #include "OscData.h"
+#include "OscMinMax.h"
 #include "OscValueScale.h"
 
 #include <QFont>
@@ -110,49 +111,21 @@ bool ClipSegment(QLineF& line, double xmin, double ymin, double xmax, double yma
 
 } // namespace
 
-// Smallest and largest non-empty sample of a pixel column (from the ring's min/max
-// pyramid), and its newest and oldest sample for joining the neighbouring columns.
+// Smallest and largest non-empty sample of a pixel column, from the ring's min/max
+// pyramid.
 struct CTrend::tagColumn {
     tagMinMax range;
-    int32_t newest = EMPTY_SAMPLE;
-    int32_t oldest = EMPTY_SAMPLE;
 
     // Samples k0 … k1 - 1 back from the newest (k1 within the total count): ring indexes
     // lo … hi, and once the ring has wrapped the older part from its end.
     void ScanBack(const tagRingWalk& walk, const COscMinMax& minMax, int64_t k0, int64_t k1) {
         const int64_t hi = walk.newest - k0;
         const int64_t lo = walk.newest - k1 + 1;
-        const bool hasNewer = hi >= 0;
-        const bool hasOlder = lo < 0 && walk.total >= kOscRingSamples;
-        const int64_t newerLo = std::max<int64_t>(lo, 0);
-        const int64_t olderLo = lo + kOscRingSamples;
-        const int64_t olderHi = std::min<int64_t>(hi, -1) + kOscRingSamples;
-        if (hasNewer)
-            range.Add(minMax.Range(walk.ring, newerLo, hi));
-        if (hasOlder)
-            range.Add(minMax.Range(walk.ring, olderLo, olderHi));
-        if (range.Empty())
-            return;
-        if (hasNewer)
-            newest = NewestIn(walk.ring, newerLo, hi);
-        if (newest == EMPTY_SAMPLE && hasOlder)
-            newest = NewestIn(walk.ring, olderLo, olderHi);
-        if (hasOlder)
-            oldest = OldestIn(walk.ring, olderLo, olderHi);
-        if (oldest == EMPTY_SAMPLE && hasNewer)
-            oldest = OldestIn(walk.ring, newerLo, hi);
-    }
-    static int32_t NewestIn(const int32_t* ring, int64_t lo, int64_t hi) {
-        for (int64_t i = hi; i >= lo; --i)
-            if (ring[i] != EMPTY_SAMPLE)
-                return ring[i];
-        return EMPTY_SAMPLE;
-    }
-    static int32_t OldestIn(const int32_t* ring, int64_t lo, int64_t hi) {
-        for (int64_t i = lo; i <= hi; ++i)
-            if (ring[i] != EMPTY_SAMPLE)
-                return ring[i];
-        return EMPTY_SAMPLE;
+        if (hi >= 0)
+            range.Add(minMax.Range(walk.ring, std::max<int64_t>(lo, 0), hi));
+        if (lo < 0 && walk.total >= kOscRingSamples)
+            range.Add(minMax.Range(walk.ring, lo + kOscRingSamples,
+                                   std::min<int64_t>(hi, -1) + kOscRingSamples));
     }
 };
 
@@ -323,11 +296,27 @@ void CTrend::DrawColumns(QPainter& painter, const tagOscChannel& channel, const 
     auto y = [&](int32_t v) { return std::clamp(map(v), double(m_top), double(m_bottom)); };
     const int width = PlotWidth();
     const double perPixel = double(view.nSpan) / width;
+    // Per column the stroke from its minimum to its maximum (a point when they are
+    // equal) and, when its range does not meet the previous column's, the join between
+    // their nearest ends.
+    m_joins.clear();
+    m_strokes.clear();
     bool joined = false;
-    QPointF previous;
+    double previousTop = 0.0; // pixel rows of the previous column's stroke
+    double previousBottom = 0.0;
+    // With many samples per column its borders move to the nearest leaf of the min/max
+    // pyramid (less than a quarter pixel), so that no column reads single samples.
+    const bool snap = perPixel >= 4.0 * COscMinMax::kLeafSamples;
+    auto border = [&](int c) {
+        const double k = c * perPixel;
+        if (!snap)
+            return static_cast<int64_t>(k);
+        return static_cast<int64_t>(std::llround(k / COscMinMax::kLeafSamples)) *
+               COscMinMax::kLeafSamples;
+    };
     for (int c = 0; c < width; ++c) {
-        const int64_t k0 = static_cast<int64_t>(c * perPixel);
-        const int64_t k1 = std::min<int64_t>(static_cast<int64_t>((c + 1) * perPixel), view.nTotal);
+        const int64_t k0 = border(c);
+        const int64_t k1 = std::min<int64_t>(border(c + 1), view.nTotal);
         if (k0 >= view.nTotal)
             break;
         tagColumn column;
@@ -337,14 +326,41 @@ void CTrend::DrawColumns(QPainter& painter, const tagOscChannel& channel, const 
             continue;
         }
         const double x = m_right - c;
-        if (joined)
-            painter.drawLine(QLineF(previous, QPointF(x, y(column.newest))));
-        if (column.range.min == column.range.max)
-            painter.drawPoint(QPointF(x, y(column.range.min)));
-        else
-            painter.drawLine(QLineF(x, y(column.range.min), x, y(column.range.max)));
-        previous = QPointF(x, y(column.oldest));
+        const double top = std::min(y(column.range.min), y(column.range.max));
+        const double bottom = std::max(y(column.range.min), y(column.range.max));
+        if (joined && bottom < previousTop)
+            m_joins.emplace_back(x + 1, previousTop, x, bottom);
+        else if (joined && top > previousBottom)
+            m_joins.emplace_back(x + 1, previousBottom, x, top);
+        m_strokes.emplace_back(x, top, x, bottom);
+        previousTop = top;
+        previousBottom = bottom;
         joined = true;
+    }
+    painter.drawLines(m_joins.data(), static_cast<int>(m_joins.size()));
+    DrawStrokes(painter);
+}
+
+// Solid strokes are filled as rectangles of the pen's width, which the raster engine
+// does far faster than drawing them as lines.
+void CTrend::DrawStrokes(QPainter& painter) const {
+    const QPen pen = painter.pen();
+    if (pen.style() != Qt::SolidLine) {
+        for (const QLineF& stroke : m_strokes) {
+            if (stroke.y1() == stroke.y2())
+                painter.drawPoint(stroke.p1());
+            else
+                painter.drawLine(stroke);
+        }
+        return;
+    }
+    const int width = std::max(1, pen.width());
+    for (const QLineF& stroke : m_strokes) {
+        const long top = std::lround(stroke.y1());
+        const QRect rect(static_cast<int>(std::lround(stroke.x1())) - (width - 1) / 2,
+                         static_cast<int>(top), width,
+                         static_cast<int>(std::lround(stroke.y2()) - top + 1));
+        painter.fillRect(rect, pen.color());
     }
 }
 

@@ -4,9 +4,12 @@
 #include "OscDefine.h"
 #include "TrendState.h"
 
+#include <QLineF>
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKSLanHandle;
 class COscData;
@@ -98,6 +101,7 @@ private:
                    const tagTrendView& view) const;
     void DrawColumns(QPainter& painter, const tagOscChannel& channel, const COscMinMax& minMax,
                      const tagOscRange& range, const tagTrendView& view) const;
+    void DrawStrokes(QPainter& painter) const;
     void DrawSerial(QPainter& painter, const tagOscChannel& channel, const tagOscRange& range,
                     const tagTrendView& view) const;
     int32_t RightEdgeMilliseconds(const tagTrendView& view) const;
@@ -123,4 +127,8 @@ private:
     COLORREF m_frameColor = 0x000000;
     COLORREF m_gridColor = 0x808080;
     COLORREF m_windowBackground = 0xF0F0F0;
+    // The column strokes of one curve and the joins between them, reused from paint to
+    // paint.
+    mutable std::vector<QLineF> m_joins;
+    mutable std::vector<QLineF> m_strokes;
 };

@@ -123,6 +123,19 @@ TEST_F(TrendTest, EachPixelColumnShowsTheMinimumAndMaximumOfItsSamples) {
     EXPECT_EQ(image.pixel(171, 60), kBlack);
     EXPECT_EQ(image.pixel(100, 120), kRed);
     EXPECT_EQ(CountRed(image, kLeft, 41, kRight, 119), 79); // the spike's stroke only
+
+    // A step between two columns is joined: from 10 (y 120) at x 121 to 80 (y 50) at 120.
+    FillBack(19999, 10000, 20000, 80);
+    Show(19999, 20000, 20000);
+    QImage step = Paint();
+    EXPECT_EQ(CountRed(step, 120, 85, 121, 85), 1);
+    EXPECT_EQ(step.pixel(60, 50), kRed);
+    // Pens other than solid draw the same strokes as lines; no pen draws nothing.
+    channel().nPenStyle = 1;
+    step = Paint();
+    EXPECT_EQ(step.pixel(170, 60), kRed);
+    channel().nPenStyle = 5;
+    EXPECT_EQ(CountRed(Paint(), 0, 0, 239, 159), 0);
 }
 
 TEST_F(TrendTest, TheWalkContinuesFromTheRingsEndOnceItWrapped) {
