@@ -3,6 +3,7 @@
 #include "DatabaseTypes.h"
 #include "MessageTarget.h"
 #include "OscData.h"
+#include "OscRecorder.h"
 #include "TrendState.h"
 
 #include <algorithm>
@@ -103,7 +104,11 @@ bool COscIntake::Append(uint32_t nKey, int channel, const tagEthernetOscilloBody
         return false;
     std::lock_guard lock(m_appendLock);
     tagOscChannel& c = m_data.Channel(channel);
-    if (!c.bUsed || nKey < c.nLastKey)
+    if (!c.bUsed)
+        return false;
+    if (m_recorder)
+        m_recorder->OnBlock(nKey, m_data.UsedCount());
+    if (nKey < c.nLastKey)
         return false;
     c.nLastKey = nKey;
     const int64_t base = (int64_t(nKey) * kOscBlockSamples) % kOscRingSamples;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 class COscData;
+class COscRecorder;
 class CTrendState;
 class IMessageTarget;
 struct tagSignalTable;
@@ -55,6 +56,8 @@ public:
     bool Running() const { return m_running; }
     // Raised while drives are being removed from the project: every block is ignored.
     void SetRemovingDrives(bool on) { m_removing = on; }
+    // Automatic recording sees every block before it is stored (null: none).
+    void SetRecorder(COscRecorder* recorder) { m_recorder = recorder; }
     // Whether the drive numbered n (1-based) is connected; without it every drive is.
     void SetConnectedProbe(std::function<bool(int driveNumber)> probe);
 
@@ -78,6 +81,7 @@ private:
     CTrendState& m_trend;
     IMessageTarget* const m_pTarget;
     std::function<bool(int)> m_connected;
+    COscRecorder* m_recorder = nullptr;
     std::mutex m_appendLock; // channel records written by the stream and the polling sinks
     std::atomic<bool> m_deviceDriven{false};
     std::atomic<bool> m_running{false};

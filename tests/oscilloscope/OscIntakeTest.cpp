@@ -1,6 +1,7 @@
 #include "OscFixture.h"
 
 #include "MessageQueue.h"
+#include "OscRecorder.h"
 #include "OscSerialFeed.h"
 #include "TrendState.h"
 
@@ -275,6 +276,83 @@ TEST_F(OscSerialFeedTest, TheCounterRunsOnAcrossMidnightAndIdlesInFiveSteps) {
     EXPECT_EQ(data.Channel(0).pRing[13 * 64], 3);
     feed.Reset(1);
     EXPECT_EQ(feed.Counter(1), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class OscRecorderTest : public OscIntakeTest {
+protected:
+    void SetUp() override {
+        OscIntakeTest::SetUp();
+        intake.SetRecorder(&recorder);
+        recorder.SetAuto(true);
+    }
+    std::vector<tagOscSegment> written;
+    COscRecorder recorder{[this](const tagOscSegment& s) { written.push_back(s); }};
+};
+
+TEST_F(OscRecorderTest, SegmentsFollowEachOtherWithoutGapOrOverlap) {
+    EXPECT_EQ(COscRecorder::SegmentLength(0), 20000u);
+    for (int n : {1, 2, 7, 20})
+        EXPECT_EQ(COscRecorder::SegmentLength(n), 16384u) << n;
+    ASSERT_EQ(Take(0), 0);
+    ASSERT_EQ(Take(1), 1);
+    const uint32_t s = 5;
+    for (uint32_t key = s; key < s + 16383; ++key)
+        Send(key, {MakeBlock(1, 0, 1), MakeBlock(2, 1, 1)});
+    EXPECT_TRUE(written.empty());
+    Send(3, {MakeBlock(1, 0, 1)}); // a late block completes nothing
+    EXPECT_TRUE(written.empty());
+    // The block of key s + 16,383 completes the segment of blocks s … s + 16,382.
+    Send(s + 16383, {MakeBlock(1, 0, 1), MakeBlock(2, 1, 1)});
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].nStartKey, s);
+    EXPECT_EQ(written[0].nEndKey, s + 16382);
+    EXPECT_EQ(written[0].nFirstIndex, 64 * 5);
+    EXPECT_EQ(written[0].nLastIndex, 64 * (s + 16383) - 1);
+
+    // The next segment starts with that block and wraps around the ring's end; stopping
+    // writes it up to the last block.
+    for (uint32_t key = s + 16384; key <= 20100; ++key)
+        Send(key, {MakeBlock(1, 0, 1), MakeBlock(2, 1, 1)});
+    recorder.Close(20100);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1].nStartKey, s + 16383);
+    EXPECT_EQ(written[1].nEndKey, 20100u);
+    EXPECT_EQ(written[1].nFirstIndex, written[0].nLastIndex + 1);
+    EXPECT_EQ(written[1].nLastIndex, 101 * 64 - 1);
+    EXPECT_FALSE(recorder.IsOpen());
+    recorder.Close(20101);
+    EXPECT_EQ(written.size(), 2u);
+}
+
+TEST_F(OscRecorderTest, SegmentIndexesAtTheRingsEnd) {
+    struct {
+        uint32_t start;
+        uint32_t end;
+        int32_t first;
+        int32_t last;
+    } const cases[] = {
+        {0, 0, 0, 63},
+        {19999, 19999, kOscRingSamples - 64, kOscRingSamples - 1},
+        {20000, 20001, 0, 127},
+        {19990, 36372, 19990 * 64, (36373 * 64) % kOscRingSamples - 1},
+    };
+    for (const auto& c : cases) {
+        const tagOscSegment segment = COscRecorder::MakeSegment(c.start, c.end);
+        EXPECT_EQ(segment.nFirstIndex, c.first) << c.start;
+        EXPECT_EQ(segment.nLastIndex, c.last) << c.start;
+    }
+    // Switched off: no segment is opened, an open one is dropped.
+    Take(0);
+    Send(1, {MakeBlock(1, 0, 1)});
+    EXPECT_TRUE(recorder.IsOpen());
+    recorder.SetAuto(false);
+    EXPECT_FALSE(recorder.IsOpen());
+    Send(2, {MakeBlock(1, 0, 1)});
+    EXPECT_FALSE(recorder.IsOpen());
 }
 
 } // namespace
