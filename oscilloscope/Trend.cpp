@@ -1,5 +1,6 @@
 #include "Trend.h"
 
+#include "DatabaseTypes.h"
 #include "KSLanHandle.h"
 #include "OscData.h"
 #include "OscMinMax.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -469,4 +471,58 @@ tagCursorReadout CTrend::CursorReadout(int channel, bool replay) const {
     if (a != EMPTY_SAMPLE && b != EMPTY_SAMPLE)
         readout.diff = OscValueText(c, int64_t(b) - a, replay);
     return readout;
+}
+
+namespace {
+
+// A value text read back as a whole number and shown in hexadecimal; empty stays empty.
+std::string HexText(const std::string& text, const char* format) {
+    if (text.empty())
+        return text;
+    char out[32];
+    std::snprintf(out, sizeof out, format,
+                  static_cast<unsigned>(std::strtol(text.c_str(), nullptr, 10)));
+    return out;
+}
+
+} // namespace
+
+tagOscListRow CTrend::ListRow(int channel, bool replay, const std::string& state,
+                              const std::string& driveValue) const {
+    tagOscListRow row;
+    if (channel < 0 || channel >= kOscChannels)
+        return row;
+    const tagOscChannel& c = m_data.Channel(channel);
+    const tagTrendView view = m_state.View();
+    auto sample = [&](int32_t index) {
+        return index < 0 || !c.pRing ? EMPTY_SAMPLE : c.pRing[index];
+    };
+    row.signal = c.pRow ? c.pRow->name : c.szSource;
+    row.state = state;
+    row.driveValue = replay ? std::string() : driveValue;
+    row.newest = OscValueText(c, sample(view.nNewest), replay);
+    // Cursor A sits at left + A, cursor B at right - B.
+    const bool aFirst = m_cursorOffset[0] + m_cursorOffset[1] <= PlotWidth();
+    const int32_t earlier = sample(m_cursorIndex[aFirst ? 0 : 1]);
+    const int32_t later = sample(m_cursorIndex[aFirst ? 1 : 0]);
+    row.earlier = OscValueText(c, earlier, replay);
+    row.later = OscValueText(c, later, replay);
+    if (earlier != EMPTY_SAMPLE && later != EMPTY_SAMPLE)
+        row.difference = OscValueText(c, int64_t(later) - earlier, replay);
+    const double between = double(m_period) * view.nSpan / kOscBlockSamples *
+                           (1.0 - m_cursorFraction[0] - m_cursorFraction[1]);
+    row.between = MinuteText(static_cast<int64_t>(std::fabs(between)));
+    if (c.bHasData) {
+        row.seenMax = OscValueText(c, c.nSeenMax, replay);
+        row.seenMin = OscValueText(c, c.nSeenMin, replay);
+    }
+    row.isSigned = c.nDecimal < 0 ? "Y" : "N";
+    row.radix = std::to_string(c.nRadix);
+    if (c.nRadix == 16) {
+        row.newest = HexText(row.newest, "0x%04X");
+        for (std::string* text :
+             {&row.earlier, &row.later, &row.difference, &row.seenMax, &row.seenMin})
+            *text = HexText(*text, "0x%X");
+    }
+    return row;
 }

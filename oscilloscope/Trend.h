@@ -24,6 +24,22 @@ struct tagCursorReadout {
     std::string diff; // B - A
 };
 
+// The texts of one channel's row in the channel list pane.
+struct tagOscListRow {
+    std::string signal;     // the signal table row's name
+    std::string state;      // connection state of the channel's drive
+    std::string driveValue; // the machine object's per-drive value; empty in replay
+    std::string newest;     // sample at the newest index
+    std::string earlier;    // under the cursor nearer the left edge
+    std::string later;      // under the other cursor
+    std::string difference; // later - earlier
+    std::string between;    // time between the cursors, mm:ss:mmm
+    std::string seenMax;
+    std::string seenMin;
+    std::string isSigned; // "Y" or "N"
+    std::string radix;    // "10" or "16"
+};
+
 // The plot of the oscilloscope view: which samples of the rings are on screen, and the
 // drawing of grid, curves, frame and scale, time axis and the two measurement cursors.
 // The view fills the plot with its background and then calls the drawing operations
@@ -91,6 +107,10 @@ public:
     std::array<std::string, 5> TimeLabels() const;
     // The channel's values under the cursors; replay scales with the stored factors.
     tagCursorReadout CursorReadout(int channel, bool replay) const;
+    // The channel list row of a channel; the state text and the drive's value come from
+    // its machine object. Channels shown in hexadecimal give their values as 0x… .
+    tagOscListRow ListRow(int channel, bool replay, const std::string& state,
+                          const std::string& driveValue) const;
 
 private:
     struct tagColumn;

@@ -278,3 +278,45 @@ TEST_F(TrendTest, TimeLabelsCountFromTheStartTime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrendTest, TheChannelListRowReadsTheTrend) {
+    channel().nShowMax = 5000;
+    Show(1999, 2000, 2000); // 10 samples per pixel, 1 s of 32 ms blocks
+    channel().pRing[1999] = 2512;
+    channel().pRing[1999 - 500] = 100;  // under A at 150 px from the left
+    channel().pRing[1999 - 1500] = 300; // under B at 150 px from the right
+    channel().nSeenMax = 2512;
+    channel().nSeenMin = 100;
+    channel().bHasData = 1;
+    trend.SetCursors(150, 150, true); // crossed: B is the earlier one
+    tagOscListRow row = trend.ListRow(0, false, "Connected", "7");
+    EXPECT_EQ(row.signal, "Output frequency");
+    EXPECT_EQ(row.state, "Connected");
+    EXPECT_EQ(row.driveValue, "7");
+    EXPECT_EQ(row.newest, "25.12");
+    EXPECT_EQ(row.earlier, "3.00");
+    EXPECT_EQ(row.later, "1.00");
+    EXPECT_EQ(row.difference, "-2.00");
+    EXPECT_EQ(row.between, "00:00:500"); // 1000 ms × |1 - 0.75 - 0.75|
+    EXPECT_EQ(row.seenMax, "25.12");
+    EXPECT_EQ(row.seenMin, "1.00");
+    EXPECT_EQ(row.isSigned, "N");
+    EXPECT_EQ(row.radix, "10");
+
+    trend.SetCursors(50, 50, true);
+    channel().nDecimal = 1;
+    channel().nRadix = 16;
+    row = trend.ListRow(0, true, "Connected", "7");
+    EXPECT_EQ(row.driveValue, ""); // replay
+    EXPECT_EQ(row.newest, "0x09D0");
+    EXPECT_EQ(row.earlier, "0x12C"); // A at 50 px from the left: 1500 back
+    EXPECT_EQ(row.later, "0x64");
+    EXPECT_EQ(row.difference, "0xFFFFFF38");
+    EXPECT_EQ(row.between, "00:00:500");
+    channel().pRing[1999] = EMPTY_SAMPLE;
+    EXPECT_EQ(trend.ListRow(0, true, "", "").newest, "");
+}
+
+} // namespace
