@@ -22,6 +22,11 @@ struct tagOscCommandSet {
 };
 
 inline constexpr uint16_t kOscCommandValue = 1;
+// The request for a drive's own channel setup: RTA180 drives take one word at 0x3214,
+// all others first 0x3202 and then 0x2004.
+inline constexpr uint16_t kOscOwnSetupRta180 = 0x3214;
+inline constexpr uint16_t kOscOwnSetupFirst = 0x3202;
+inline constexpr uint16_t kOscOwnSetup = 0x2004;
 
 // VX7100 and eVARG have registers of their own; every other model shares one set.
 tagOscCommandSet OscCommandsFor(const std::string& model);
