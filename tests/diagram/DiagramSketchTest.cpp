@@ -1,5 +1,6 @@
 #include "DiagramSketch.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -160,6 +161,7 @@ TEST(DiagramSketch, DrawsBusLineChargingBranchAndEquipmentBox) {
     }
 }
 
+// The labels take the font of the form they are drawn on; a large one must not spill over.
 TEST(DiagramSketch, NothingIsDrawnOutsideTheRectangle) {
     const CDiagramSketch sketch;
     const std::vector<QRect> rects = {
@@ -171,10 +173,22 @@ TEST(DiagramSketch, NothingIsDrawnOutsideTheRectangle) {
         QRect(5, 5, 3, 2),
         QRect(5, 5, 1, 1),
     };
-    for (const QRect& rect : rects) {
-        const QImage image = Drawn(sketch, rect);
-        EXPECT_EQ(TouchedOutside(image, rect), 0)
-            << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+    for (const int fontPixels : {0, 60}) {
+        for (const QRect& rect : rects) {
+            QImage image = Canvas();
+            {
+                QPainter painter(&image);
+                if (fontPixels > 0) {
+                    QFont font = painter.font();
+                    font.setPixelSize(fontPixels);
+                    painter.setFont(font);
+                }
+                sketch.DrawDiagram(painter, rect);
+            }
+            EXPECT_EQ(TouchedOutside(image, rect), 0)
+                << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+                << " font " << fontPixels;
+        }
     }
 }
 
