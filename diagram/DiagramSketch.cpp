@@ -11,7 +11,7 @@
 
 namespace {
 
-// Colours as the drive tools give them, 0x00BBGGRR; turned into QColor only when drawn.
+// Colours are kept as 0x00BBGGRR values and become QColor only where they are drawn.
 constexpr std::uint32_t kColorRed = 0x0000FF;
 constexpr std::uint32_t kColorGreen = 0x00FF00;
 constexpr std::uint32_t kColorBlack = 0x000000;

@@ -28,7 +28,8 @@ public:
     void SetKM2Switch(enSwitchCol state) { m_KM2 = state; }
 
     // Resizes the control to 190 x 450 at its place and draws the diagram over it with a
-    // painter open on the dialog (an ancestor of the control, or its parent when null).
+    // painter open on the dialog, an ancestor of the control (when the dialog is null or
+    // not an ancestor, the painter is taken to be open on the control's parent).
     void DrawDiagram(QWidget* control, const QWidget* dialog, QPainter& painter) const;
 
     // Draws the diagram into the rectangle, scaled uniformly to fit and anchored at its
