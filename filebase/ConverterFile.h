@@ -6,13 +6,19 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // Everything a project stores for one drive, in the drive's folder (the project folder
 // and the drive's key): the configuration container, the run-parameter, mark and
 // modify files, and per month folder the day files of faults, states, alarm handling
 // (two models only) and log, reused on the same date a year later. Files of other days
-// are read through 20 history slots. No locking: one thread at a time.
+// are read through 20 history slots. Every public operation holds the object's lock,
+// so views may read while the machine object's threads add records; the pointers and
+// lists that the Get operations return stay valid only while no other thread changes
+// the object, so other threads read through CopyByTime and GetCountByTime.
 class CConverterFile {
 public:
     // Day file types, also the type argument of Clear.
@@ -30,11 +36,15 @@ public:
 
     // Creates the drive and month folders when missing and opens every file of today.
     // 5 for a null record, an empty folder or a key that is not a plain folder name;
-    // otherwise the first error met.
+    // otherwise the first error met. A damaged file (not a container, or records that
+    // do not decode) is moved aside and replaced by an empty one, here and whenever a
+    // day file is opened later; GetMovedFiles lists them.
     enErrorMessage Open(const std::string& projectFolder, const tagConverterInfo* record);
     void Close();
     void ModifyInfo(const tagConverterInfo* record);
-    const tagConverterInfo& GetInfo() const { return m_info; }
+    tagConverterInfo GetInfo() const;
+    // The damaged files moved aside since this object was opened, in order.
+    std::vector<tagMovedFile> GetMovedFiles() const;
     // Copies the drive's files as stored into <targetFolder>/<key>.
     void SaveAs(const std::string& targetFolder);
 
@@ -79,15 +89,22 @@ public:
     // are left alone.
     void Clear(int type, int month, int day);
 
-    void SetConfigType(const std::string& text) { m_config.SetConfigType(text); }
-    std::string GetConfigType() { return m_config.GetConfigType(); }
-    void getConfig(int group, uint16_t* values) { m_config.getConfig(group, values); }
-    uint16_t GetConfig(int group, int index) { return m_config.GetConfig(group, index); }
-    bool SaveConfig(const uint16_t* values, int group) {
-        return m_config.SaveConfig(values, group);
-    }
-    int32_t GetConfigSize() const { return m_config.GetConfigSize(); }
-    enErrorMessage ConfigSaveAs(const std::string& path) { return m_config.SaveAs(path); }
+    // For views reading while the machine object's threads add records: copies of the
+    // records of a type and date from index first on (today's live list or another
+    // day's file), taken under the lock. False, with records emptied, when the date's
+    // file cannot be read.
+    bool CopyByTime(int type, int month, int day, std::vector<tagValueInfo>& records,
+                    int first = 0);
+    // The number of records of a type and date, or -1 when its file cannot be read.
+    int GetCountByTime(int type, int month, int day);
+
+    void SetConfigType(const std::string& text);
+    std::string GetConfigType();
+    void getConfig(int group, uint16_t* values);
+    uint16_t GetConfig(int group, int index);
+    bool SaveConfig(const uint16_t* values, int group);
+    int32_t GetConfigSize() const;
+    enErrorMessage ConfigSaveAs(const std::string& path);
 
 private:
     bool HasDayFile(int type) const;
@@ -96,6 +113,11 @@ private:
     std::string DayFileName(int type, int day) const;
     std::string DayFilePath(int type, int month, int day) const;
     enErrorMessage OpenDayFiles();
+    // Runs open; when it finds the file at path damaged (3), moves the file aside and
+    // runs open once more on the new, empty file.
+    enErrorMessage OpenMovingDamaged(const std::string& path,
+                                     const std::function<enErrorMessage()>& open);
+    enErrorMessage OpenRecordFile(CDataFile& file, const std::string& path, bool clear);
     void CheckTime();
     void CloseSlotsOf(int32_t key);
     CDataFile* FindSlot(int32_t key);
@@ -112,6 +134,9 @@ private:
     CConfigStore m_config;
     int m_nMonth;
     int m_nDay;
+    int32_t m_nNewestDate; // the latest day whose day files were in use (EncodeDate)
     std::array<CDataFile, kHistorySlots> m_history;
     int m_nNextSlot = 0;
+    std::vector<tagMovedFile> m_moved;
+    mutable std::mutex m_mutex; // taken by every public operation, never while calling out
 };

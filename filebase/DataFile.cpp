@@ -17,9 +17,11 @@ bool SameTip(const tagValueInfo& a, const tagValueInfo& b) {
 
 } // namespace
 
-enErrorMessage CDataFile::Open(const std::string& path, bool clear) {
+enErrorMessage CDataFile::Open(const std::string& path, bool clear, bool readOnly) {
     Close();
-    const enErrorMessage result = m_file.OpenBaseFile(path);
+    if (clear && readOnly)
+        return FILE_BAD_ARGUMENT;
+    const enErrorMessage result = m_file.OpenBaseFile(path, readOnly);
     if (result != FILE_SUCCESS)
         return result;
     if (clear) {
@@ -88,6 +90,8 @@ bool CDataFile::DelTip(int index) {
 }
 
 void CDataFile::ClearFile() {
+    if (m_file.IsReadOnly())
+        return;
     m_file.ClearBaseFile();
     m_tips.clear();
 }

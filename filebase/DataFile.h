@@ -16,7 +16,11 @@ public:
     // Opens (creating when missing) and reads every record. With clear set the file is
     // emptied instead. Container errors are returned as they are; a record that does
     // not fit the data gives 3 and leaves the file closed and the list empty.
-    enErrorMessage Open(const std::string& path, bool clear);
+    // Read-only opens an existing file for reading only (also on read-only media):
+    // its records can be changed in memory, but nothing reaches the file (Save, a
+    // written AddTip and DelTip answer false; ClearFile does nothing). Clear and
+    // read-only together are refused with 5.
+    enErrorMessage Open(const std::string& path, bool clear, bool readOnly = false);
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
 

@@ -25,12 +25,17 @@ std::string EmptyContainer() {
 
 } // namespace
 
-enErrorMessage CFileBase::OpenBaseFile(const std::string& path) {
+enErrorMessage CFileBase::OpenBaseFile(const std::string& path, bool readOnly) {
     CloseBaseFile();
     m_bChange = true;
     if (path.empty())
         return FILE_BAD_ARGUMENT;
-    if (!PathExists(path)) {
+    if (readOnly) {
+        if (!OpenExisting(path, true)) {
+            ZLOG_WARN("cannot open " << path << " for reading");
+            return FILE_OPEN_FAILED;
+        }
+    } else if (!PathExists(path)) {
         const std::string empty = EmptyContainer();
         if (!CreateNew(path) || !WriteAt(0, empty.data(), empty.size()) || !Flush()) {
             ZLOG_WARN("cannot create " << path);
@@ -48,6 +53,7 @@ enErrorMessage CFileBase::OpenBaseFile(const std::string& path) {
     }
     m_nDataLength = static_cast<int32_t>(GetLength() - 2 * kMarkSize);
     m_bOpen = true;
+    m_bReadOnly = readOnly;
     return FILE_SUCCESS;
 }
 
@@ -65,6 +71,7 @@ bool CFileBase::HasMarks() {
 void CFileBase::CloseBaseFile() {
     Close();
     m_bOpen = false;
+    m_bReadOnly = false;
     m_nDataLength = 0;
     m_bChange = true;
 }
@@ -74,6 +81,8 @@ enErrorMessage CFileBase::WriteBaseFile(const void* buffer, int32_t offset, int3
         return FILE_NOT_OPEN;
     if (buffer == nullptr || offset < 0 || length < 0)
         return FILE_BAD_ARGUMENT;
+    if (m_bReadOnly)
+        return FILE_CREATE_FAILED;
     offset = std::min(offset, m_nDataLength);
     if (int64_t{offset} + length > kMaxDataLength)
         return FILE_BAD_ARGUMENT;
@@ -121,6 +130,10 @@ enErrorMessage CFileBase::RewriteBaseFile(const void* buffer, int32_t length) {
         return FILE_NOT_OPEN;
     if ((buffer == nullptr && length > 0) || length < 0 || length > kMaxDataLength)
         return FILE_BAD_ARGUMENT;
+    // Renaming a new file over the path would succeed even where this one was only
+    // opened for reading.
+    if (m_bReadOnly)
+        return FILE_CREATE_FAILED;
     const std::string content =
         std::string(Mark()) + Scrambled(buffer, length) + std::string(Mark());
     if (!ReplaceContents(content))

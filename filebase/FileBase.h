@@ -18,7 +18,9 @@ public:
 
     // Opens the container at path, creating an empty one when nothing is there.
     // 1 cannot create, 2 cannot open, 3 marks missing (the object stays closed).
-    enErrorMessage OpenBaseFile(const std::string& path);
+    // Read-only opens only an existing file (2 when there is none) and every write
+    // then fails with 1 without touching the file.
+    enErrorMessage OpenBaseFile(const std::string& path, bool readOnly = false);
     void CloseBaseFile();
 
     // Writes length bytes at offset; an offset past the data appends, and a write that
@@ -38,6 +40,7 @@ public:
 
     int32_t GetFileLength() const { return m_bOpen ? m_nDataLength : -1; }
     bool IsOpen() const { return m_bOpen; }
+    bool IsReadOnly() const { return m_bReadOnly; }
     void SetIndex(int32_t index) { m_nIndex = index; }
     int32_t GetIndex() const { return m_bOpen ? m_nIndex : -1; }
 
@@ -51,6 +54,7 @@ private:
     void RestoreEndAfterFailedWrite(int32_t oldLength);
 
     bool m_bOpen = false;
+    bool m_bReadOnly = false;
     int32_t m_nDataLength = 0;
     bool m_bChange = true;
     int32_t m_nIndex = -1;

@@ -17,7 +17,8 @@ enum enErrorMessage : int {
     PROJECT_CREATE_FAILED = 7, // the new project could not be written
     CONVERTER_NOT_FOUND = 8,   // no drive with the given key
     CONVERTER_ONLY_ONE = 9,    // the only drive of a project cannot be deleted
-    CONVERTER_REFUSED = 10,    // key already listed, no project open, or save failed
+    CONVERTER_KEY_EXISTS = 10, // a drive with this key is already in the project
+    PROJECT_FULL = 11,         // the project holds the most drives, or text, it can
 };
 
 // One drive of a project, in stored order. Only the model and the key mean something
@@ -40,7 +41,15 @@ struct tagConverterInfo {
     bool operator==(const tagConverterInfo&) const = default;
 };
 
-constexpr int kMaxConverterCount = 256;
+// A date as the project stores it: (year - 1900) * 65536 + month * 256 + day. Later
+// dates give larger numbers.
+constexpr int32_t EncodeDate(int year, int month, int day) {
+    return (year - 1900) * 65536 + month * 256 + day;
+}
+
+// A plant has hundreds of drives; the bound keeps a hostile project file from
+// claiming unbounded memory.
+constexpr int kMaxConverterCount = 1000;
 
 // The project's header record; the project file owns the drive records it points to.
 struct tagProjectSaveInfo {
@@ -49,6 +58,16 @@ struct tagProjectSaveInfo {
     int32_t nConverterNum = 0;
     int32_t nCloseDate = 0; // (year - 1900) * 65536 + month * 256 + day; 0 while unset
     std::array<tagConverterInfo*, kMaxConverterCount> pConverterInfo{};
+};
+
+// A damaged record file that was moved aside so that its drive could open with a new,
+// empty file in its place. The file keeps its bytes at the new path.
+struct tagMovedFile {
+    std::string strKey;     // the drive's key
+    std::string strPath;    // where the file was
+    std::string strMovedTo; // where it is now
+
+    bool operator==(const tagMovedFile&) const = default;
 };
 
 constexpr int kMaxTipItems = 60;

@@ -85,17 +85,42 @@ void CProjectAllFile::CloseProject() {
 enErrorMessage CProjectAllFile::AddConverter(const tagConverterInfo* record) {
     if (record == nullptr || !IsPlainName(record->strKey))
         return FILE_BAD_ARGUMENT;
-    if (FindConverterInfo(record->strKey) != nullptr || !IsOpen())
-        return CONVERTER_REFUSED;
+    if (!IsOpen())
+        return FILE_NOT_OPEN;
+    if (FindConverterInfo(record->strKey) != nullptr)
+        return CONVERTER_KEY_EXISTS;
+    if (CProjectFile::GetInfo().nConverterNum >= kMaxConverterCount)
+        return PROJECT_FULL;
     DelAllConverterFile(record->strKey);
-    if (!CProjectFile::AddConverter(record))
-        return CONVERTER_REFUSED;
+    const enErrorMessage added = CProjectFile::AppendConverter(record);
+    if (added != FILE_SUCCESS)
+        return added;
     auto converter = std::make_unique<CConverterFile>();
     const enErrorMessage result = converter->Open(m_strProjectFolder, record);
     if (result != FILE_SUCCESS)
         return result;
     m_converterFiles.push_back(std::move(converter));
     return FILE_SUCCESS;
+}
+
+std::string CProjectAllFile::MessageKey(enErrorMessage error) {
+    switch (error) {
+    case CONVERTER_KEY_EXISTS:
+        return "IDS_CProjectAllFile_str2";
+    case PROJECT_FULL:
+        return "IDS_CProjectAllFile_str3";
+    case FILE_BAD_ARGUMENT:
+        return "IDS_CProjectAllFile_str4";
+    case FILE_NOT_OPEN:
+        return "IDS_CProjectAllFile_str5";
+    case FILE_CREATE_FAILED:
+        return "IDS_CProjectAllFile_str6";
+    case FILE_OPEN_FAILED:
+    case FILE_NOT_STORAGE:
+        return "IDS_CProjectAllFile_str7";
+    default:
+        return {};
+    }
 }
 
 enErrorMessage CProjectAllFile::DelConverter(const std::string& key) {
@@ -119,6 +144,15 @@ CConverterFile* CProjectAllFile::FindConverterFile(const std::string& key) const
         std::find_if(m_converterFiles.begin(), m_converterFiles.end(),
                      [&key](const auto& file) { return file->GetInfo().strKey == key; });
     return found == m_converterFiles.end() ? nullptr : found->get();
+}
+
+std::vector<tagMovedFile> CProjectAllFile::GetMovedFiles() const {
+    std::vector<tagMovedFile> moved;
+    for (const auto& converter : m_converterFiles) {
+        const std::vector<tagMovedFile> files = converter->GetMovedFiles();
+        moved.insert(moved.end(), files.begin(), files.end());
+    }
+    return moved;
 }
 
 bool CProjectAllFile::SaveAs(const std::string& folder, const std::string& name) {
@@ -149,10 +183,12 @@ void CProjectAllFile::ClearNotUsedFile(CConverterFile* converter, int32_t closeD
     if (converter == nullptr || closeDate == 0)
         return;
     const std::time_t end = CalendarTime(today);
-    // A day file serves its date every year, so each month and day is emptied once
-    // however long the project stayed closed.
-    // Four years hold every month and day, 29 February included.
-    const std::time_t start = std::max(CalendarTime(closeDate), end - kSecondsPerDay * 1461);
+    // The close day's file holds the records written that day while the project was
+    // open, so the walk starts the day after it. A day file serves its date every year,
+    // so each month and day is emptied once however long the project stayed closed:
+    // four years hold every month and day, 29 February included.
+    const std::time_t start =
+        std::max(CalendarTime(closeDate) + kSecondsPerDay, end - kSecondsPerDay * 1461);
     std::set<std::pair<int, int>> done;
     for (std::time_t day = start; day < end; day += kSecondsPerDay) {
         std::tm t{};

@@ -61,22 +61,32 @@ bool CProjectFile::ReadProjectText() {
 }
 
 bool CProjectFile::Save() {
+    return SaveProject() == FILE_SUCCESS;
+}
+
+enErrorMessage CProjectFile::SaveProject() {
     if (!IsOpen())
-        return false;
+        return FILE_NOT_OPEN;
     std::string text;
-    if (!FormatProjectText(m_info, text)) {
+    const enErrorMessage formatted = FormatProjectText(m_info, text);
+    if (formatted != FILE_SUCCESS) {
         ZLOG_WARN("the project text of " << m_strFilePath << " cannot be stored");
-        return false;
+        return formatted;
     }
     // The text overlays the old data without shortening it; the whole file is replaced
-    // at once, so a crash leaves either the old or the new project.
-    std::string data(static_cast<size_t>(std::max<int32_t>(GetFileLength(), 0)), '\0');
-    if (!data.empty() && ReadBaseFile(data.data(), 0, GetFileLength()) != FILE_SUCCESS)
-        return false;
+    // at once, so a crash leaves either the old or the new project. Bytes past the most
+    // text a project can hold are never read, and are not kept.
+    const int32_t kept = std::min<int32_t>(std::max<int32_t>(GetFileLength(), 0),
+                                           static_cast<int32_t>(kMaxProjectText));
+    std::string data(static_cast<size_t>(kept), '\0');
+    if (kept > 0 && ReadBaseFile(data.data(), 0, kept) != FILE_SUCCESS)
+        return FILE_CREATE_FAILED;
     if (data.size() < text.size())
         data.resize(text.size());
     std::memcpy(data.data(), text.data(), text.size());
-    return RewriteBaseFile(data.data(), static_cast<int32_t>(data.size())) == FILE_SUCCESS;
+    return RewriteBaseFile(data.data(), static_cast<int32_t>(data.size())) == FILE_SUCCESS
+               ? FILE_SUCCESS
+               : FILE_CREATE_FAILED;
 }
 
 void CProjectFile::CloseProject() {
@@ -89,7 +99,7 @@ void CProjectFile::CloseProject() {
 
 int32_t CProjectFile::TodayAsCloseDate() {
     const tagLocalTime now = CLocalClock::Now();
-    return (now.nYear - 1900) * 65536 + now.nMonth * 256 + now.nDay;
+    return EncodeDate(now.nYear, now.nMonth, now.nDay);
 }
 
 void CProjectFile::DiscardProject() {
@@ -111,16 +121,24 @@ bool CProjectFile::setMaxNameNum(const std::string& text) {
 }
 
 bool CProjectFile::AddConverter(const tagConverterInfo* record) {
-    if (!IsOpen() || record == nullptr ||
-        m_converters.size() >= static_cast<size_t>(kMaxConverterCount))
-        return false;
+    return AppendConverter(record) == FILE_SUCCESS;
+}
+
+enErrorMessage CProjectFile::AppendConverter(const tagConverterInfo* record) {
+    if (record == nullptr)
+        return FILE_BAD_ARGUMENT;
+    if (!IsOpen())
+        return FILE_NOT_OPEN;
+    if (m_converters.size() >= static_cast<size_t>(kMaxConverterCount))
+        return PROJECT_FULL;
     m_converters.push_back(std::make_unique<tagConverterInfo>(*record));
     RefreshTable();
-    if (Save())
-        return true;
-    m_converters.pop_back();
-    RefreshTable();
-    return false;
+    const enErrorMessage saved = SaveProject();
+    if (saved != FILE_SUCCESS) {
+        m_converters.pop_back();
+        RefreshTable();
+    }
+    return saved;
 }
 
 bool CProjectFile::DelConverter(const std::string& key) {

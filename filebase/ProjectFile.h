@@ -24,16 +24,21 @@ public:
     // text cannot be read (nothing is then open, and nothing is written back).
     virtual enErrorMessage OpenProject(const std::string& path);
     // Writes the text over the start of the data (older bytes past the new text stay);
-    // false when not open, when the text would exceed 4096 bytes, or on a write error.
+    // false when SaveProject fails.
     bool Save();
+    // Save with its reason: 4 not open, 11 the text would exceed kMaxProjectText (or
+    // hold too many drives), 5 a text that would not read back, 1 a write error.
+    enErrorMessage SaveProject();
     // Stamps today as the close date, saves, and forgets the project.
     virtual void CloseProject();
     bool SaveAs(const std::string& path);
 
     bool setMaxNameNum(const std::string& text);
-    // Appends a copy and saves; false (table unchanged) when not open, null, full, or
-    // the save failed.
+    // Appends a copy and saves; false (table unchanged) when AppendConverter fails.
     bool AddConverter(const tagConverterInfo* record);
+    // AddConverter with its reason: 5 null record, 4 not open, 11 already
+    // kMaxConverterCount drives, or the error of SaveProject.
+    enErrorMessage AppendConverter(const tagConverterInfo* record);
     // Removes every entry with this key; saved by the next save.
     bool DelConverter(const std::string& key);
     // Copies the record over the first entry with its key and saves; false when none

@@ -104,9 +104,10 @@ std::optional<tagTextParts> SplitText(std::string_view text) {
     return tagTextParts{*name, *maxNum, *date, *block};
 }
 
+// At most one record more than a project may hold, so that too many can be told.
 std::vector<tagConverterInfo> ParseRecords(std::string_view block) {
     std::vector<tagConverterInfo> read;
-    while (!block.empty() && read.size() < kMaxConverterCount) {
+    while (!block.empty() && read.size() <= kMaxConverterCount) {
         const auto record = NextPiece(block, kRecordMark);
         if (auto converter = ParseRecord(record.value_or(block)))
             read.push_back(std::move(*converter));
@@ -136,9 +137,11 @@ bool ReadsBackAs(std::string_view text, const tagProjectSaveInfo& info) {
 
 } // namespace
 
-bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
-    if (info.nConverterNum < 0 || info.nConverterNum > kMaxConverterCount)
-        return false;
+enErrorMessage FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
+    if (info.nConverterNum < 0)
+        return FILE_BAD_ARGUMENT;
+    if (info.nConverterNum > kMaxConverterCount)
+        return PROJECT_FULL;
     std::string text;
     text += kBlockMark;
     text += info.strProjectName;
@@ -152,14 +155,16 @@ bool FormatProjectText(const tagProjectSaveInfo& info, std::string& out) {
     text += kRecordMark;
     for (int i = 0; i < info.nConverterNum; ++i) {
         if (info.pConverterInfo[i] == nullptr)
-            return false;
+            return FILE_BAD_ARGUMENT;
         AppendRecord(text, *info.pConverterInfo[i]);
     }
     text += kBlockMark;
-    if (text.size() > kMaxProjectText || !ReadsBackAs(text, info))
-        return false;
+    if (text.size() > kMaxProjectText)
+        return PROJECT_FULL;
+    if (!ReadsBackAs(text, info))
+        return FILE_BAD_ARGUMENT;
     out = std::move(text);
-    return true;
+    return FILE_SUCCESS;
 }
 
 bool ParseProjectText(std::string_view text, tagProjectSaveInfo& header,
@@ -168,7 +173,7 @@ bool ParseProjectText(std::string_view text, tagProjectSaveInfo& header,
     if (!parts)
         return false;
     std::vector<tagConverterInfo> read = ParseRecords(parts->block);
-    if (read.empty())
+    if (read.empty() || read.size() > kMaxConverterCount)
         return false;
     header.strProjectName = parts->name;
     header.strMaxNameNum = parts->maxNameNum;

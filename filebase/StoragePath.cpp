@@ -48,6 +48,19 @@ bool PathExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
+std::string MoveAside(const std::string& path) {
+    constexpr int kMaxTries = 1000;
+    for (int n = 0; n < kMaxTries; ++n) {
+        const std::string target = path + ".damaged" + (n == 0 ? "" : std::to_string(n));
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec)))
+            continue;
+        fs::rename(path, target, ec);
+        return ec ? std::string() : target;
+    }
+    return {};
+}
+
 bool CopyStoredFile(const std::string& source, const std::string& target) {
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec))

@@ -27,6 +27,10 @@ bool DeleteFolderTree(const std::string& path);
 
 bool PathExists(const std::string& path);
 
+// Renames the file to path + ".damaged" (or ".damaged1", ".damaged2", ... when taken),
+// never replacing anything; the new path, or an empty text when it could not be moved.
+std::string MoveAside(const std::string& path);
+
 // Copies a file as stored over the target; copying a file onto itself succeeds
 // without touching it.
 bool CopyStoredFile(const std::string& source, const std::string& target);

@@ -20,7 +20,8 @@ constexpr uint32_t kSearchKeyLast = 0x0A01FFFF;
 constexpr uint32_t kModelRegister = 0x2103;
 constexpr uint32_t kSerialModelRegister = 0x3016;
 constexpr uint32_t kEthernetModelRegister = 0x1002;
-constexpr uint32_t kVersionRegister = 0x1006;
+// A command register (fault reset) that reads back the model code.
+constexpr uint32_t kCommandModelRegister = 0x1006;
 constexpr uint16_t kTimeOutMs = 500;
 constexpr uint8_t kAttempts = 2;
 constexpr int kIdentityReads = 3;
@@ -237,7 +238,8 @@ void CFindMachine::OnProbe(uint32_t devAddr, uint8_t result) {
 
 int CFindMachine::QueueIdentityReads(uint32_t devAddr) {
     const uint32_t registers[kIdentityReads] = {
-        kModelRegister, m_udp ? kEthernetModelRegister : kSerialModelRegister, kVersionRegister};
+        kModelRegister, m_udp ? kEthernetModelRegister : kSerialModelRegister,
+        kCommandModelRegister};
     int queued = 0;
     for (uint32_t reg : registers)
         if (AddTask(TASK_TYPE_ONCE, kSearchKeyFirst + reg, FUNC_READ_REGISTERS, reg, devAddr, 0))
@@ -254,8 +256,8 @@ void CFindMachine::OnIdentity(uint32_t devAddr, uint32_t count, const uint16_t* 
     tagFoundMachine* found = hasWord ? FindByAddress(devAddr) : nullptr;
     if (found != nullptr) {
         found->words.push_back(data[0]);
-        // The model registers are read first; 0x1006 holds the software version on many
-        // drives, and a version such as 0x0101 must not rename a drive already known.
+        // Every identification register holds the model code; the first word that names
+        // a model decides, so a later word that disagrees does not rename the drive.
         if (found->strModel.empty())
             found->strModel = ModelOfCode(data[0], m_udp);
     }

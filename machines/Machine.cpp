@@ -41,6 +41,12 @@ constexpr size_t kColStartUpEthernet = 0;
 constexpr size_t kColStartUpSerial = 1;
 constexpr size_t kColHexNumbering = 3;
 constexpr size_t kColHiddenGroup = 4;
+constexpr size_t kColModelCode = 2;
+
+// The identification registers of a drive, as the drive search reads them.
+constexpr uint32_t kModelRegister = 0x2103;
+constexpr uint32_t kSerialModelRegister = 0x3016;
+constexpr uint32_t kEthernetModelRegister = 0x1002;
 
 uint32_t DeviceAddressOf(const tagConverterInfo& info) {
     return info.nLinkType == 1 ? static_cast<uint32_t>(info.nEthernetAddress)
@@ -137,6 +143,10 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
         return false;
     }
     m_pManager = manager;
+    m_timeOuts = 0;
+    // Waiting for the first good answer, which is kept (a lost drive's is not).
+    if (m_state != kMachineConnected)
+        SetConnectState(kMachineReopened);
     m_reconnectWake.Notify(); // a drive not answering yet is probed from now on
     m_decoder.ClearReadFlags();
     if (m_model == "RTA180" || m_model == "MQL310")
@@ -155,7 +165,29 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
     SetUpModelReads();
     QueueFaultWatch();
     QueueStartUpRead();
+    QueueModelCheck();
     return true;
+}
+
+void CMachine::QueueModelCheck() {
+    {
+        std::lock_guard lock(m_modelMutex);
+        m_modelChecked = false;
+        m_mismatch.reset();
+    }
+    if (m_record == nullptr || m_record->values[kColModelCode] <= 0)
+        return;
+    // The registers the drive search identifies a drive by.
+    const uint32_t linkRegister =
+        m_linkKind == kLinkEthernet ? kEthernetModelRegister : kSerialModelRegister;
+    for (uint32_t reg : {kModelRegister, linkRegister})
+        AddTask(TASK_TYPE_ONCE, kIdentityKeyBase + reg, FUNC_READ_REGISTERS, reg, 1, 0,
+                &SFunCallback_Identity);
+}
+
+std::optional<tagModelMismatch> CMachine::ModelMismatch() const {
+    std::lock_guard lock(m_modelMutex);
+    return m_mismatch;
 }
 
 bool CMachine::ReleaseManager() {
@@ -229,15 +261,7 @@ void CMachine::SetUpModelReads() {
                 ReadRegisters(static_cast<uint32_t>(reg), kFixedCodesPeriodMs, 1);
         }
     }
-    const int32_t funcodeTime = CSettingStore::Instance().FuncodeTime();
-    if (m_model == "RTA180" && m_linkKind == kLinkEthernet && m_refresh && funcodeTime > 0) {
-        for (uint32_t block : m_readBlocks) {
-            const uint32_t reg = block >> 16;
-            const int slot = m_decoder.SlotOfRegister(reg);
-            if (slot >= 0 && !m_decoder.IsRead(slot / 100, slot % 100))
-                ReadRegisters(reg, static_cast<uint32_t>(funcodeTime) * 1000, block & 0xFFFF);
-        }
-    }
+    QueueRefreshReads();
     if (m_model == "VX7100") {
         const uint32_t size = m_linkKind == kLinkEthernet ? 100 : 16;
         for (uint32_t block :
@@ -246,6 +270,45 @@ void CMachine::SetUpModelReads() {
         ReadRegisters(CMachineDecoder::kPresenceFirst, 0, CMachineDecoder::kPresenceWords);
         ReadRegisters(1, 0, 1);
     }
+}
+
+void CMachine::QueueRefreshReads() {
+    if (m_model != "RTA180" || m_linkKind != kLinkEthernet || m_pManager.load() == nullptr)
+        return;
+    const int32_t funcodeTime = CSettingStore::Instance().FuncodeTime();
+    const bool on = m_refresh && funcodeTime > 0;
+    // Periods of 5 to 60 s; the manager changes a period by a 16-bit value.
+    const auto period = static_cast<uint16_t>(std::clamp(funcodeTime, 1, 65) * 1000);
+    CCommuManage* manager = m_pManager.load();
+    for (uint32_t block : m_readBlocks) {
+        const uint32_t reg = block >> 16;
+        const uint32_t count = block & 0xFFFF;
+        const uint32_t key = MachineTaskKey(TASK_TYPE_CYCLE_SORTED, count, reg);
+        if (!on) {
+            Modify(3, 0, TASK_STATE_REMOVE, key);
+            continue;
+        }
+        // Every block, as at the connect (where no code is read yet). Asking again
+        // re-arms a queued read, which keeps its old period until told.
+        ReadRegisters(reg, period, count);
+        manager->UserModifyTask(tagUserAction{3, 0, 1, m_devAddr, key, 0}, period);
+    }
+}
+
+void CMachine::SetRefresh(bool refresh) {
+    if (m_refresh.exchange(refresh) != refresh)
+        QueueRefreshReads();
+}
+
+void CMachine::ApplySettings() {
+    SetRecordInterval(static_cast<uint32_t>(std::max(1, CSettingStore::Instance().SaveTime())) *
+                      1000);
+    QueueRefreshReads();
+}
+
+void CMachine::SetRecordInterval(uint32_t intervalMs) {
+    m_recordClock.SetInterval(std::max<uint32_t>(1, intervalMs));
+    m_recordWake.Notify(); // a record may be due sooner
 }
 
 void CMachine::QueueStartUpRead() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class CModelData;
 class IManagerProvider;
 class IMessageTarget;
 struct tagMachineListRecord;
+
+// The model code the machine list gives the drive record's model, and the one the
+// drive answered in its identification registers.
+struct tagModelMismatch {
+    uint16_t wExpected = 0;
+    uint16_t wReceived = 0;
+};
 
 // How a machine object is set up besides its drive record.
 struct tagMachineSetup {
@@ -74,15 +82,25 @@ public:
     using OscilloSink = std::function<void(uint32_t reg, uint32_t count, const uint16_t* words)>;
     bool StartOscilloPolling(const std::vector<uint32_t>& registers, OscilloSink sink);
 
-    // Function codes not read yet are read cyclically (RTA180 on Ethernet) when set.
-    void SetRefresh(bool refresh) { m_refresh = refresh; }
+    // Function codes not read yet are read cyclically (RTA180 on Ethernet, period
+    // FUNCODE-TIME) while set; a running link takes the change at once.
+    void SetRefresh(bool refresh);
+    // Takes the settings that may have changed while the object runs (the settings
+    // dialog's OK): the record interval from SAVE-TIME, and the function-code refresh
+    // from FUNCODE-TIME, whose queued reads are dropped and queued with the new period.
+    void ApplySettings();
+    // Milliseconds between state records (at least 1).
+    void SetRecordInterval(uint32_t intervalMs);
+    uint32_t RecordInterval() const { return m_recordClock.Interval(); }
     // The views' first loading of the groups is under way.
     void SetFirstLoad(bool firstLoad) { m_firstLoad = firstLoad; }
 
     int32_t GetConnectState() const { return m_state.load(); }
     CCommuManage* Manager() const { return m_pManager.load(); }
-    // Probes of a lost drive since creation.
+    // Probes of a lost drive since creation, and the reconnect passes that found the
+    // drive not connected with reconnecting on (whether or not they probed).
     int ReconnectAttempts() const { return m_attempts.load(); }
+    int ReconnectChecks() const { return m_checks.load(); }
     std::string GetStateText() const;
     uint32_t DeviceAddress() const { return m_devAddr; }
     int LinkKind() const { return m_linkKind; }
@@ -91,6 +109,11 @@ public:
     uint16_t ModelValue() const { return m_modelValue.load(); }
     const CMachineDecoder& Data() const { return m_decoder; }
     int32_t PendingFault() const { return m_faults.PendingFault(); }
+    // Set once an identification register read at connect named another model than the
+    // drive record's (posted as 0x50A with (received << 16) + 0xFD00); the drive stays
+    // usable. Empty while they agree, while nothing was read, for a model without a
+    // code of its own, and after the next connect until the drive answers again.
+    std::optional<tagModelMismatch> ModelMismatch() const;
     std::vector<uint32_t> ReadBlocks() const;
     size_t PendingCount() const;
 
@@ -122,6 +145,10 @@ public:
                                     uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
                                     uint16_t* pData, uint32_t nExtra, enCommuType enType,
                                     enCommuState enState, uint8_t byResult);
+    static void SFunCallback_Identity(void* pUser, uint32_t nKey, uint32_t nDevAddr,
+                                      uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
+                                      uint16_t* pData, uint32_t nExtra, enCommuType enType,
+                                      enCommuState enState, uint8_t byResult);
     static void SFunCallback_WriteDone(void* pUser, uint32_t nKey, uint32_t nDevAddr,
                                        uint8_t byFunCode, uint32_t nRegAddr, uint32_t nCount,
                                        uint16_t* pData, uint32_t nExtra, enCommuType enType,
@@ -148,6 +175,8 @@ private:
     void SetUpModelReads();
     void QueueStartUpRead();
     void QueueFaultWatch();
+    void QueueModelCheck();
+    void QueueRefreshReads();
     bool AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
                  uint32_t period, PFN_TASK_CALLBACK callback, const uint16_t* values = nullptr,
                  uint16_t timeOut = 0, uint8_t retry = 0);
@@ -155,6 +184,11 @@ private:
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
     void LoseLink();
+    // Back to state 0 from any state; resumes what a loss suspended. True when the drive
+    // was lost.
+    bool Regain();
+    // A polling answer that did not come: enough of them in a row lose the drive.
+    void CountTimeOut();
     void Post(uint32_t message, intptr_t argument) const;
 
     void OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count, const uint16_t* data,
@@ -164,6 +198,7 @@ private:
     void OnFaultRegister(uint32_t count, const uint16_t* data);
     void CompleteFault(const uint16_t* data, uint32_t count);
     void OnLinkCheck(uint8_t result);
+    void OnIdentity(uint32_t count, const uint16_t* data, uint8_t result);
     void OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result);
     bool QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values);
     bool TakePending(uint32_t reg, uint32_t count);
@@ -204,6 +239,10 @@ private:
     std::atomic<bool> m_refresh{false};
     std::atomic<bool> m_firstLoad{false};
 
+    mutable std::mutex m_modelMutex; // the model check
+    bool m_modelChecked = false;     // a word naming a model was read since the connect
+    std::optional<tagModelMismatch> m_mismatch;
+
     mutable std::mutex m_pendingMutex; // pending write, pending blocks, oscilloscope sink
     tagPendingWrite m_pendingWrite;
     std::vector<tagPendingBlock> m_pendingBlocks;
@@ -216,6 +255,8 @@ private:
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};
+    std::atomic<int> m_checks{0};
+    std::atomic<int> m_timeOuts{0}; // consecutive unanswered reads and writes
 
     std::atomic<bool> m_stop{false};
     CWakeSignal m_reconnectWake;

@@ -3,6 +3,7 @@
 
 #include "CommuManage.h"
 #include "ConverterFile.h"
+#include "FindMachine.h"
 #include "LocalClock.h"
 #include "Logger.h"
 #include "MachineDefine.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr size_t kColAccessRefused = 6; // machine list column 7
+constexpr size_t kColModelCode = 2;     // machine list column 3
 // The longest a thread of the object sleeps without a reason to wake.
 constexpr auto kLongestWait = std::chrono::seconds(60);
 constexpr int kReadingsBeforeRecords = 2;
@@ -54,6 +56,13 @@ void CMachine::SFunCallback_Upload(void* pUser, uint32_t, uint32_t, uint8_t, uin
         machine->OnUpload(nRegAddr, nCount, pData, byResult);
 }
 
+void CMachine::SFunCallback_Identity(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t,
+                                     uint32_t nCount, uint16_t* pData, uint32_t, enCommuType,
+                                     enCommuState, uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnIdentity(nCount, pData, byResult);
+}
+
 void CMachine::SFunCallback_WriteDone(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t nRegAddr,
                                       uint32_t, uint16_t*, uint32_t, enCommuType, enCommuState,
                                       uint8_t byResult) {
@@ -85,8 +94,11 @@ void CMachine::OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count
         CompleteFault(nullptr, 0); // the fault is recorded even without its parameters
         return;
     }
-    if (result == RESULT_NO_ANSWER)
+    if (result == RESULT_NO_ANSWER) {
+        CountTimeOut();
         return;
+    }
+    m_timeOuts = 0;
     if (result == RESULT_CHECKSUM_ERROR) {
         if (m_firstLoad)
             Modify(1, TASK_TYPE_ONCE, TASK_STATE_REMOVE);
@@ -98,13 +110,28 @@ void CMachine::OnAnswer(uint32_t key, uint8_t func, uint32_t reg, uint32_t count
     }
     if (result != RESULT_ACCEPTED)
         return;
-    if (m_state == kMachineLost) {
+    // The first answer after a loss only proves the link; its data may be stale.
+    if (!Regain())
+        Decode(key, func, reg, count, data);
+}
+
+bool CMachine::Regain() {
+    m_timeOuts = 0;
+    const bool wasLost = m_state == kMachineLost;
+    if (wasLost)
         Modify(2, 0, TASK_STATE_READY);
-        SetConnectState(kMachineConnected);
-        return;
-    }
     SetConnectState(kMachineConnected);
-    Decode(key, func, reg, count, data);
+    return wasLost;
+}
+
+void CMachine::CountTimeOut() {
+    // The keep-alive and the link check come minutes apart: polling that stays unanswered
+    // shows the loss long before them.
+    const CSettingStore& settings = CSettingStore::Instance();
+    const int32_t limit =
+        std::max(1, m_linkKind == kLinkEthernet ? settings.EthRetry() : settings.ComRetry());
+    if (++m_timeOuts >= limit && m_state != kMachineLost)
+        LoseLink();
 }
 
 void CMachine::OnAccessRefused(uint32_t reg) {
@@ -195,21 +222,41 @@ void CMachine::CompleteFault(const uint16_t* data, uint32_t count) {
 
 void CMachine::OnLinkCheck(uint8_t result) {
     if (result < RESULT_NO_ANSWER) {
-        if (m_state == kMachineLost) {
-            Modify(2, 0, TASK_STATE_READY);
+        if (Regain())
             QueueStartUpRead();
-        }
-        SetConnectState(kMachineConnected);
     } else if (result == RESULT_NO_ANSWER) {
         LoseLink();
     }
+}
+
+void CMachine::OnIdentity(uint32_t count, const uint16_t* data, uint8_t result) {
+    if (result != RESULT_ACCEPTED || count == 0 || data == nullptr || m_record == nullptr)
+        return;
+    // As in the drive search, the first word that names a model decides; a word that
+    // names none (older firmware answers 0) leaves the question open.
+    const std::string model = CFindMachine::ModelOfCode(data[0], m_linkKind == kLinkEthernet);
+    const tagMachineListRecord* named = CModelRegistry::Instance().MachineListRecord(model);
+    if (model.empty() || named == nullptr)
+        return;
+    const int32_t expected = m_record->values[kColModelCode];
+    {
+        std::lock_guard lock(m_modelMutex);
+        if (m_modelChecked)
+            return;
+        m_modelChecked = true;
+        if (named->values[kColModelCode] == expected)
+            return;
+        m_mismatch = tagModelMismatch{static_cast<uint16_t>(expected), data[0]};
+    }
+    ZLOG_WARN("drive " << m_devAddr << " answers model " << model << " instead of " << m_model);
+    Post(WM_MACHINE_NOTICE, (static_cast<intptr_t>(data[0]) << 16) + kNoticeModelMismatchLow);
 }
 
 void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result) {
     if (TakePending(reg, count))
         Post(WM_MACHINE_UPLOAD_BLOCK, 0);
     if (result == RESULT_ACCEPTED) {
-        SetConnectState(kMachineConnected);
+        Regain();
         // The upload's set goes to the file even where the values were known already.
         MarkGroupsToSave(m_decoder.StoreParameters(reg, count, data).nTouched);
         return;
@@ -284,7 +331,9 @@ bool CMachine::ReconnectPass() {
         return false;
     const uint32_t now = CLocalClock::MillisecondOfDay();
     const auto retryTime = static_cast<uint32_t>(std::max(0, settings.RetryTime()));
-    if (!m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime))
+    const bool due = m_reconnect.IsAttemptDue(now, Provider().UserCount(manager), retryTime);
+    ++m_checks;
+    if (!due)
         return false;
     m_reconnect.Attempted(now);
     ++m_attempts;

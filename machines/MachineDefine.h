@@ -22,6 +22,8 @@ inline constexpr intptr_t kNoticeLinkUp = 0;
 inline constexpr intptr_t kNoticeOpenFailed = 0xFE00;
 inline constexpr intptr_t kNoticeReleased = 0xFC00;
 inline constexpr intptr_t kNoticeFaultLow = 0xFF00; // (fault code << 16) + 0xFF00
+// (model code received << 16) + 0xFD00: the drive is of another model than its record.
+inline constexpr intptr_t kNoticeModelMismatchLow = 0xFD00;
 
 // Connection states of a machine object.
 inline constexpr int32_t kMachineNeverConnected = -1;
@@ -51,6 +53,8 @@ inline constexpr uint32_t kReconnectRegister = 0x3200;
 inline constexpr uint32_t kKeepAliveRegisterVx7100 = 0x3200;
 inline constexpr uint32_t kKeepAliveRegister = 0x3202;
 inline constexpr uint32_t kOscilloPollKeyBase = 0x4FFF0000;
+// Reads of the identification registers at connect: key base + register (queue 11).
+inline constexpr uint32_t kIdentityKeyBase = 0x0B010000;
 
 // Run-parameter polling keys: a run closed by a change of group, the run that ends the
 // table, and the fault-record read that completes a fault.

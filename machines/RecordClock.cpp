@@ -17,9 +17,10 @@ uint32_t CRecordClock::MsUntilDue(uint32_t nowMs) const {
     if (!m_recorded || nowMs < m_last)
         return 0;
     const uint32_t elapsed = nowMs - m_last;
-    if (elapsed >= m_interval)
+    const uint32_t interval = m_interval;
+    if (elapsed >= interval)
         return 0;
     const uint32_t toMidnight =
         nowMs < CLocalClock::kMillisecondsPerDay ? CLocalClock::kMillisecondsPerDay - nowMs : 1;
-    return std::min(m_interval - elapsed, toMidnight);
+    return std::min(interval - elapsed, toMidnight);
 }

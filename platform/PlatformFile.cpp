@@ -46,9 +46,9 @@ CPlatformFile::~CPlatformFile() {
     Close();
 }
 
-bool CPlatformFile::OpenExisting(const std::string& path) {
+bool CPlatformFile::OpenExisting(const std::string& path, bool readOnly) {
     Close();
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

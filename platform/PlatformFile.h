@@ -14,8 +14,9 @@ public:
     CPlatformFile(const CPlatformFile&) = delete;
     CPlatformFile& operator=(const CPlatformFile&) = delete;
 
-    // Opens an existing regular file without truncating it.
-    bool OpenExisting(const std::string& path);
+    // Opens an existing regular file without truncating it; read-only when asked, so
+    // that files on read-only media or without write permission can be read.
+    bool OpenExisting(const std::string& path, bool readOnly = false);
     // Creates a new file; fails when something already exists at the path.
     bool CreateNew(const std::string& path);
     void Close();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,78 @@ TEST_F(ConverterFileTest, FirstFaultAfterMidnightStartsTheNewDayEmpty) {
     ASSERT_NE(yesterday, nullptr);
     ASSERT_EQ(yesterday->size(), 1u);
     EXPECT_EQ((*yesterday)[0]->nValue[0], 1);
+}
+
+// A clock set back reaches days that already hold this year's records, and so does the
+// clock when it is put right again: only a day later than every day used starts empty.
+TEST_F(ConverterFileTest, DayChangeEmptiesOnlyDaysLaterThanAnyUsed) {
+    Seed(12, "fault_11.db", 11);   // yesterday's record
+    Seed(12, "fault_13.db", 2025); // a year old
+    CConverterFile file;
+    const tagConverterInfo drive = Drive("VX7100");
+    ASSERT_EQ(file.Open(m_dir.Path(), &drive), FILE_SUCCESS);
+    ASSERT_TRUE(file.AddFault(Values({12})));
+    struct Step {
+        int day;
+        int32_t added;
+        std::vector<int32_t> kept;
+    };
+    const Step steps[] = {
+        {11, 21, {11, 21}},                     // set back
+        {12, 22, {12, 22}},                     // put right
+        {11, 31, {11, 21, 31}}, {13, 23, {23}}, // a new day
+        {12, 32, {12, 22, 32}},
+    };
+    for (const Step& step : steps) {
+        m_clock.Set(tagLocalTime{2026, 12, step.day, 12, 0, 0, 0, 0});
+        ASSERT_TRUE(file.AddFault(Values({step.added})));
+        std::vector<int32_t> live;
+        for (int i = 0; i < file.GetFaultCount(); ++i)
+            live.push_back(file.GetFault(i)->nValue[0]);
+        EXPECT_EQ(live, step.kept) << "day " << step.day;
+        EXPECT_EQ(CountIn(DayFile(12, "fault_" + std::to_string(step.day) + ".db")),
+                  static_cast<int>(step.kept.size()));
+    }
+}
+
+// A history slot opened on a day file before its day begins holds last year's records;
+// once the day began and passed, a query must read what the day recorded.
+TEST_F(ConverterFileTest, QueryAfterItsDayPassedReadsThatDaysRecords) {
+    struct Family {
+        const char* prefix;
+        bool (CConverterFile::*add)(const tagValueInfo&);
+        const CTipList* (CConverterFile::*query)(int, int);
+    };
+    const Family families[] = {
+        {"state_", &CConverterFile::AddState, &CConverterFile::GetStateByTime},
+        {"fault_", &CConverterFile::AddFault, &CConverterFile::GetFaultByTime},
+        {"log_", &CConverterFile::AddLog, &CConverterFile::GetLogByTime},
+        {"alarmhandle_", &CConverterFile::AddAlarmHandle, &CConverterFile::GetAlarmHandleByTime},
+    };
+    for (const Family& f : families) {
+        CTempFolder dir;
+        m_clock.Set(tagLocalTime{2026, 12, 12, 23, 0, 0, 0, 6});
+        fs::create_directories(dir / "D1/12");
+        {
+            CDataFile old;
+            ASSERT_EQ(old.Open(dir / ("D1/12/" + std::string(f.prefix) + "13.db"), false),
+                      FILE_SUCCESS);
+            ASSERT_TRUE(old.AddTip(Values({2025}), false, true));
+        }
+        CConverterFile file;
+        const tagConverterInfo drive = Drive("VX7100");
+        ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
+        ASSERT_EQ((file.*f.query)(12, 13)->size(), 1u); // the slot holds last year's record
+
+        m_clock.AdvanceMs(3'600'000); // midnight: the 13th begins
+        ASSERT_TRUE((file.*f.add)(Values({13})));
+        m_clock.AdvanceMs(86'400'000); // the 14th
+        ASSERT_TRUE((file.*f.add)(Values({14})));
+        const CTipList* passed = (file.*f.query)(12, 13);
+        ASSERT_NE(passed, nullptr);
+        ASSERT_EQ(passed->size(), 1u) << f.prefix;
+        EXPECT_EQ((*passed)[0]->nValue[0], 13) << f.prefix;
+    }
 }
 
 TEST_F(ConverterFileTest, QueriesReuseTwentySlotsInTurn) {
@@ -213,12 +286,14 @@ TEST_F(ConverterFileTest, ConfigurationTypeWithoutBlocksReadsBack) {
     EXPECT_EQ(reread.GetConfigType(), "short");
 }
 
-TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
+TEST_F(ConverterFileTest, DaysAfterTheCloseDayUpToTodayAreEmptied) {
     CProjectAllFile project;
     m_clock.Set(tagLocalTime{2026, 1, 30, 18, 0, 0, 0, 5});
     ASSERT_EQ(project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
     tagConverterInfo drive = Drive("VX7100");
     ASSERT_EQ(project.AddConverter(&drive), FILE_SUCCESS);
+    // Records of the close day, written while the project was open, must survive.
+    ASSERT_TRUE(project.FindConverterFile("D1")->AddFault(Values({2026})));
     project.CloseProject();
 
     const std::string base = m_dir / "P/D1/";
@@ -227,8 +302,8 @@ TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
         int day;
         bool emptied;
     };
-    const Day days[] = {{1, 29, false}, {1, 30, true}, {1, 31, true},
-                        {2, 1, true},   {2, 2, false}, {2, 3, false}};
+    const Day days[] = {{1, 29, false}, {1, 30, false}, {1, 31, true},
+                        {2, 1, true},   {2, 2, false},  {2, 3, false}};
     for (const Day& d : days) {
         for (const char* kind : {"fault_", "state_", "log_", "alarmhandle_"}) {
             fs::create_directories(base + std::to_string(d.month));
@@ -244,8 +319,11 @@ TEST_F(ConverterFileTest, StaleDaysFromTheCloseDayUpToTodayAreEmptied) {
     for (const Day& d : days) {
         const std::string folder = base + std::to_string(d.month) + "/";
         const std::string day = std::to_string(d.day) + ".db";
-        for (const char* kind : {"fault_", "state_", "log_"})
-            EXPECT_EQ(CountIn(folder + kind + day), d.emptied ? 0 : 1) << kind << day;
+        for (const std::string kind : {"fault_", "state_", "log_"}) {
+            const bool closeDayFault = kind == "fault_" && d.month == 1 && d.day == 30;
+            EXPECT_EQ(CountIn(folder + kind + day), d.emptied ? 0 : 1 + closeDayFault)
+                << kind << day;
+        }
         EXPECT_EQ(CountIn(folder + "alarmhandle_" + day), 1);
     }
     EXPECT_EQ(project.FindConverterFile("D1")->GetFaultCount(), 1); // today's, not emptied
@@ -263,7 +341,9 @@ TEST_F(ConverterFileTest, NoWalkWithoutCloseDateOrWhenTodayIsNotLater) {
         CProjectAllFile::ClearNotUsedFile(&file, closeDate, now);
         EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 1);
     }
-    CProjectAllFile::ClearNotUsedFile(&file, dec10, today);
+    CProjectAllFile::ClearNotUsedFile(&file, dec10, today); // the close day keeps its own
+    EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 1);
+    CProjectAllFile::ClearNotUsedFile(&file, dec10 - 1, today);
     EXPECT_EQ(CountIn(DayFile(12, "fault_10.db")), 0);
 }
 

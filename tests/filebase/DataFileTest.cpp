@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +143,75 @@ TEST_F(DataFileTest, MemoryOnlyAddsReachTheFileWithSaveAndClearEmptiesIt) {
     m_file.ClearFile();
     EXPECT_EQ(m_file.GetTipCount(), 0);
     EXPECT_EQ(ReadRaw(m_path), Container(""));
+}
+
+constexpr int kNoReadOnlyMedium = 77;
+
+// Makes the folder read-only for this process alone: an ordinary user through the file
+// modes; root ignores those, so it gets a read-only bind mount in a mount namespace of
+// its own. True only when a read/write open of the file is then refused.
+bool MakeReadOnly(const std::string& folder, const std::string& file) {
+    const bool made =
+        geteuid() != 0
+            ? chmod(file.c_str(), 0444) == 0 && chmod(folder.c_str(), 0555) == 0
+            : unshare(CLONE_NEWNS) == 0 &&
+                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                  mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                        nullptr) == 0;
+    const int fd = made ? open(file.c_str(), O_RDWR) : -1;
+    if (fd >= 0)
+        close(fd);
+    return made && fd < 0;
+}
+
+// Runs check in a child process that sees the folder read-only; its exit code is 0 when
+// check held, 1 when not, kNoReadOnlyMedium when no read-only folder could be made.
+int OnReadOnlyFolder(const std::string& folder, const std::string& file,
+                     const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(!MakeReadOnly(folder, file) ? kNoReadOnlyMedium : check() ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DataFileTest, ReadOnlyOpenReadsAFileOnReadOnlyMedia) {
+    ASSERT_EQ(m_file.Open(m_path, false), FILE_SUCCESS);
+    ASSERT_TRUE(m_file.AddTip(Tip({"VX410"}, {}), true, true));
+    ASSERT_TRUE(m_file.AddTip(Tip({}, {0x01020001, 50}), true, true));
+    m_file.Close();
+    const int result = OnReadOnlyFolder(m_dir.Path(), m_path, [this] {
+        CDataFile readWrite;
+        CDataFile readOnly;
+        return readWrite.Open(m_path, false) == FILE_OPEN_FAILED &&
+               readOnly.Open(m_path, false, true) == FILE_SUCCESS && readOnly.GetTipCount() == 2 &&
+               readOnly.GetTip(0)->strValue[0] == "VX410" && readOnly.GetTip(1)->nValue[1] == 50;
+    });
+    if (result == kNoReadOnlyMedium)
+        GTEST_SKIP() << "no read-only folder can be made here";
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DataFileTest, ReadOnlyOpenNeverWritesTheFile) {
+    CDataFile missing;
+    EXPECT_EQ(missing.Open(m_dir / "none.dat", false, true), FILE_OPEN_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "none.dat"));
+    EXPECT_EQ(missing.Open(m_path, true, true), FILE_BAD_ARGUMENT);
+
+    ASSERT_EQ(m_file.Open(m_path, false), FILE_SUCCESS);
+    ASSERT_TRUE(m_file.AddTip(Tip({"A", "BC"}, {5}), true, true));
+    m_file.Close();
+    CDataFile readOnly;
+    ASSERT_EQ(readOnly.Open(m_path, false, true), FILE_SUCCESS);
+    EXPECT_FALSE(readOnly.AddTip(Tip({}, {1}), false, true));
+    EXPECT_FALSE(readOnly.Save());
+    EXPECT_FALSE(readOnly.DelTip(0));
+    readOnly.ClearFile();
+    EXPECT_EQ(readOnly.GetTipCount(), 1); // changed in memory only, by DelTip
+    EXPECT_EQ(ReadRaw(m_path), Container(kRecordABC5));
 }
 
 TEST(TipCodecTest, StringsEndAtTheirFirstZeroCharacter) {

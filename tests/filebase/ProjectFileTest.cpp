@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,8 +30,9 @@ tagConverterInfo Drive(const std::string& key, const std::string& model = "VX710
     return c;
 }
 
-std::string Record(const std::string& key) {
-    return "/^/VX7100/^/second/^/" + key + "/^/1/^/2/^/3/^/4/^/5/^/6/^/7/^/8/^/10/^/E/^//&/";
+std::string Record(const std::string& key, const std::string& second = "second") {
+    return "/^/VX7100/^/" + second + "/^/" + key +
+           "/^/1/^/2/^/3/^/4/^/5/^/6/^/7/^/8/^/10/^/E/^//&/";
 }
 
 // The data of a container file as text.
@@ -140,7 +143,8 @@ TEST(ProjectTextTest, TextsThatWouldReadBackOtherwiseAreRefused) {
         tagConverterInfo drive = c.drive;
         header.pConverterInfo[0] = &drive;
         std::string text = "unchanged";
-        EXPECT_EQ(FormatProjectText(header, text), c.stored) << c.drive.strKey;
+        EXPECT_EQ(FormatProjectText(header, text), c.stored ? FILE_SUCCESS : FILE_BAD_ARGUMENT)
+            << c.drive.strKey;
         if (!c.stored) {
             EXPECT_EQ(text, "unchanged");
             continue;
@@ -172,23 +176,75 @@ TEST_F(ProjectFileTest, ShrunkTextLeavesOldBytesThatReadingIgnores) {
     EXPECT_EQ(info.strMaxNameNum, "3");
 }
 
-TEST_F(ProjectFileTest, TextOver4096BytesIsRefusedAndNothingWritten) {
+// A plant has hundreds of drives: a project past 4096 bytes of text keeps the format.
+TEST_F(ProjectFileTest, ProjectsPastFourKilobytesKeepTheFormatAndReopen) {
     ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
-    const tagConverterInfo d1 = Drive("D1", std::string(3000, 'm'));
+    std::string records;
+    constexpr int kDrives = 20;
+    const std::string second(250, 's');
+    tagConverterInfo drive = Drive("");
+    drive.strSecondName = second;
+    for (int i = 0; i < kDrives; ++i) {
+        drive.strKey = "D" + std::to_string(i);
+        ASSERT_EQ(m_project.AddConverter(&drive), FILE_SUCCESS) << drive.strKey;
+        records += Record(drive.strKey, second);
+    }
+    const std::string text = "/*/P/*/1/*/0/*/20/*//&/" + records + "/*/";
+    ASSERT_GT(text.size(), 4096u);
+    EXPECT_EQ(DataOf(ProjectPath()), text);
+
+    m_project.CloseProject();
+    ASSERT_EQ(m_project.OpenProject(ProjectPath()), FILE_SUCCESS);
+    const tagProjectSaveInfo info = m_project.GetInfo();
+    ASSERT_EQ(info.nConverterNum, kDrives);
+    EXPECT_EQ(*info.pConverterInfo[kDrives - 1], drive);
+    EXPECT_NE(m_project.FindConverterFile("D19"), nullptr);
+}
+
+TEST_F(ProjectFileTest, TextPastTheBoundIsRefusedAsFullAndNothingWritten) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo d1 = Drive("D1", std::string(kMaxProjectText * 2 / 3, 'm'));
     ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
     const std::string before = ReadRaw(ProjectPath());
-    const tagConverterInfo d2 = Drive("D2", std::string(1200, 'm'));
-    EXPECT_EQ(m_project.AddConverter(&d2), CONVERTER_REFUSED);
+    const tagConverterInfo d2 = Drive("D2", std::string(kMaxProjectText / 3, 'm'));
+    EXPECT_EQ(m_project.AddConverter(&d2), PROJECT_FULL);
     EXPECT_EQ(m_project.GetInfo().nConverterNum, 1);
     EXPECT_EQ(ReadRaw(ProjectPath()), before);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "P/D2"));
 
     tagConverterInfo grown = d1;
-    grown.strMachineType = std::string(4100, 'm');
+    grown.strMachineType = std::string(kMaxProjectText, 'm');
     EXPECT_FALSE(m_project.ModifyInfo(&grown));
     EXPECT_EQ(m_project.GetInfo().pConverterInfo[0]->strMachineType, d1.strMachineType);
-    EXPECT_FALSE(m_project.setMaxNum(std::string(1100, '9')));
+    EXPECT_FALSE(m_project.setMaxNum(std::string(kMaxProjectText / 2, '9')));
     EXPECT_EQ(ReadRaw(ProjectPath()), before);
+}
+
+// The drive count is bounded, so that a hostile file cannot claim unbounded memory; a
+// file past the bound is refused rather than read in part and cut at the next save.
+TEST_F(ProjectFileTest, AThousandDrivesFillAProject) {
+    std::string records;
+    for (int i = 0; i < kMaxConverterCount; ++i)
+        records += Record("D" + std::to_string(i));
+    const std::string full = "/*/P/*/1/*/0/*/1000/*//&/" + records + "/*/";
+    const std::string over = "/*/P/*/1/*/0/*/1001/*//&/" + records + Record("X") + "/*/";
+    tagProjectSaveInfo header;
+    std::vector<tagConverterInfo> drives;
+    EXPECT_FALSE(ParseProjectText(over, header, drives));
+    ASSERT_TRUE(ParseProjectText(full, header, drives));
+    ASSERT_EQ(drives.size(), static_cast<size_t>(kMaxConverterCount));
+
+    // The project file alone: opening a thousand drives' folders only costs time here.
+    std::filesystem::create_directory(m_dir / "P");
+    CProjectFile project;
+    WriteRaw(ProjectPath(), Container(over));
+    EXPECT_EQ(project.OpenProject(ProjectPath()), FILE_NOT_STORAGE);
+    WriteRaw(ProjectPath(), Container(full));
+    ASSERT_EQ(project.OpenProject(ProjectPath()), FILE_SUCCESS);
+    const tagConverterInfo extra = Drive("X");
+    EXPECT_EQ(project.AppendConverter(&extra), PROJECT_FULL);
+    EXPECT_EQ(project.GetInfo().nConverterNum, kMaxConverterCount);
+    EXPECT_EQ(ReadRaw(ProjectPath()), Container(full));
 }
 
 TEST_F(ProjectFileTest, UnreadableProjectIsNeverRewritten) {
@@ -205,11 +261,13 @@ TEST_F(ProjectFileTest, UnreadableProjectIsNeverRewritten) {
 
 TEST_F(ProjectFileTest, DriveTableOperationsReportTheirRefusals) {
     const tagConverterInfo d1 = Drive("D1");
-    EXPECT_EQ(m_project.AddConverter(&d1), CONVERTER_REFUSED); // no project
+    EXPECT_EQ(m_project.AddConverter(&d1), FILE_NOT_OPEN);
     EXPECT_EQ(m_project.AddConverter(nullptr), FILE_BAD_ARGUMENT);
     ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
     ASSERT_EQ(m_project.AddConverter(&d1), FILE_SUCCESS);
-    EXPECT_EQ(m_project.AddConverter(&d1), CONVERTER_REFUSED);
+    EXPECT_EQ(m_project.AddConverter(&d1), CONVERTER_KEY_EXISTS);
+    const tagConverterInfo marked = Drive("D9", "VX/^/7100"); // would read back cut
+    EXPECT_EQ(m_project.AddConverter(&marked), FILE_BAD_ARGUMENT);
     EXPECT_EQ(m_project.DelConverter("D1"), CONVERTER_ONLY_ONE);
     EXPECT_EQ(m_project.DelConverter("d1"), CONVERTER_NOT_FOUND);
     for (const char* key : {"", ".", "..", "a/b", "..\\x"}) {
@@ -266,6 +324,79 @@ TEST_F(ProjectFileTest, OpenFailuresLeaveNoProjectOpen) {
     EXPECT_EQ(m_project.GetProjectFolder(), "");
     m_project.CloseProject();
     EXPECT_EQ(ReadRaw(ProjectPath()), unsafe);
+}
+
+// One damaged record file opens its drive with the file moved aside (bytes kept) and an
+// empty one in its place; the other drive and its files stay as they were.
+TEST_F(ProjectFileTest, DamagedRecordFileIsMovedAsideAndTheProjectOpens) {
+    tagValueInfo record;
+    record.nValueNum = 1;
+    record.nValue[0] = 77;
+    const std::string badMarks = "KELM_STUDIO_FILE\x01";
+    const std::string badRecord = Container(std::string("\x00\x02"
+                                                        "A",
+                                                        3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"config.db", badMarks},       {"runtime.db", badRecord},
+        {"mark.db", badMarks},         {"modify.db", badRecord},
+        {"12/fault_12.db", badRecord}, {"12/state_12.db", badMarks},
+        {"12/log_12.db", badRecord},   {"12/alarmhandle_12.db", badRecord},
+    };
+    for (const auto& [file, damage] : cases) {
+        CTempFolder dir;
+        CProjectAllFile project;
+        ASSERT_EQ(project.CreateProject(dir.Path(), "P", nullptr), FILE_SUCCESS);
+        for (const char* key : {"D1", "D2"}) {
+            const tagConverterInfo drive = Drive(key);
+            ASSERT_EQ(project.AddConverter(&drive), FILE_SUCCESS);
+            CConverterFile* files = project.FindConverterFile(key);
+            ASSERT_TRUE(files->AddFault(record) && files->AddMark(record));
+        }
+        project.CloseProject();
+        const std::string damaged = dir / ("P/D1/" + file);
+        WriteRaw(damaged, damage);
+        const std::string otherFault = ReadRaw(dir / "P/D2/12/fault_12.db");
+
+        ASSERT_EQ(project.OpenProject(dir / "P/P.ipj"), FILE_SUCCESS) << file;
+        const std::vector<tagMovedFile> moved = project.GetMovedFiles();
+        ASSERT_EQ(moved.size(), 1u) << file;
+        EXPECT_EQ(moved[0], (tagMovedFile{"D1", damaged, damaged + ".damaged"}));
+        EXPECT_EQ(ReadRaw(damaged + ".damaged"), damage);
+        EXPECT_EQ(ReadRaw(damaged), Container("")) << file;
+        CConverterFile* d1 = project.FindConverterFile("D1");
+        EXPECT_EQ(d1->GetFaultCount(), file == "12/fault_12.db" ? 0 : 1);
+        EXPECT_EQ(d1->GetMarkCount(), file == "mark.db" ? 0 : 1);
+        EXPECT_EQ(project.FindConverterFile("D2")->GetFaultCount(), 1);
+        EXPECT_EQ(ReadRaw(dir / "P/D2/12/fault_12.db"), otherFault);
+    }
+}
+
+// Damage found later (a day that begins, a past day queried) is handled the same way;
+// a second damaged copy of one file never replaces the first.
+TEST_F(ProjectFileTest, DamagedDayFilesFoundLaterAreMovedAsideToo) {
+    ASSERT_EQ(m_project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    const tagConverterInfo drive = Drive("D1");
+    ASSERT_EQ(m_project.AddConverter(&drive), FILE_SUCCESS);
+    CConverterFile* file = m_project.FindConverterFile("D1");
+    const std::string tomorrow = m_dir / "P/D1/12/fault_13.db";
+    const std::string pastDay = m_dir / "P/D1/12/state_1.db";
+    WriteRaw(tomorrow + ".damaged", "an earlier one");
+    WriteRaw(tomorrow, "not a container");
+    WriteRaw(pastDay, Container("\x01"));
+
+    const CTipList* past = file->GetStateByTime(12, 1);
+    ASSERT_NE(past, nullptr);
+    EXPECT_TRUE(past->empty());
+    m_clock.Set(tagLocalTime{2026, 12, 13, 0, 0, 1, 0, 0});
+    tagValueInfo fault;
+    ASSERT_TRUE(file->AddFault(fault));
+    EXPECT_EQ(file->GetFaultCount(), 1);
+
+    const std::vector<tagMovedFile> expected = {{"D1", pastDay, pastDay + ".damaged"},
+                                                {"D1", tomorrow, tomorrow + ".damaged1"}};
+    EXPECT_EQ(m_project.GetMovedFiles(), expected);
+    EXPECT_EQ(ReadRaw(tomorrow + ".damaged"), "an earlier one");
+    EXPECT_EQ(ReadRaw(tomorrow + ".damaged1"), "not a container");
 }
 
 TEST_F(ProjectFileTest, SaveAsCopiesProjectAndDriveFiles) {

@@ -25,7 +25,7 @@ void CheckTextRoundTrip(std::string_view text) {
     for (size_t i = 0; i < drives.size(); ++i)
         header.pConverterInfo[i] = &drives[i];
     std::string written;
-    if (!FormatProjectText(header, written))
+    if (FormatProjectText(header, written) != FILE_SUCCESS)
         return;
     tagProjectSaveInfo reread;
     std::vector<tagConverterInfo> again;

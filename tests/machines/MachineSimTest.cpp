@@ -149,11 +149,12 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE), 2u); // link up and the refused write
 
     CCommuManage* manager = machine.Manager();
+    const size_t stateChanges = Count(machine, WM_MACHINE_LINK_STATE);
     ASSERT_TRUE(ConnectUdp(machine));
     EXPECT_EQ(machine.Manager(), manager);
     EXPECT_EQ(g_CommuAction.GetManagerInfo(manager)->nRefCount, 1);
     EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeReleased), 0u);
-    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE), 1u);
+    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE), stateChanges);
 
     // The drive file holds the last values (read once the object's threads have ended).
     drive.machine.reset();
@@ -205,11 +206,104 @@ TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
     ASSERT_TRUE(lost.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     ASSERT_TRUE(WaitState(lost, kMachineLost));
-    // The other drive keeps being polled while the lost one is probed once.
+    // The first probe comes at once; counted in passes of the reconnect thread, not in
+    // time, so a slow machine cannot end the wait before it.
+    ASSERT_TRUE(Eventually([&] { return lost.ReconnectAttempts() >= 1; }));
+    const int checks = lost.ReconnectChecks();
+    // The other drive keeps being polled while the lost one is not probed again, over
+    // passes that would each have probed a drive alone on its link.
     const size_t polls = Count(working, WM_MACHINE_POLL_STORED);
-    EXPECT_TRUE(Eventually([&] { return Count(working, WM_MACHINE_POLL_STORED) >= polls + 10; }));
+    EXPECT_TRUE(Eventually([&] {
+        return Count(working, WM_MACHINE_POLL_STORED) >= polls + 10 &&
+               lost.ReconnectChecks() >= checks + 10;
+    }));
     EXPECT_EQ(lost.ReconnectAttempts(), 1);
     EXPECT_EQ(working.GetConnectState(), kMachineConnected);
+}
+
+TEST_F(MachineSimTest, PollingAndFaultWatchComeBackAfterALinkLostDuringAnUpload) {
+    // Without probes only the drive's own answers can bring it back.
+    CSettingStore::Instance().SetRetryConnect(false);
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
+    ASSERT_EQ(machine.GetConnectState(), kMachineLost);
+    const size_t answered = Count(machine, WM_MACHINE_UPLOAD_BLOCK);
+
+    // The upload asked for again while the drive is away occupies the link (one-shot
+    // reads go before the cyclic keep-alive), so its block is the first answer the
+    // drive gives when it is back.
+    ASSERT_TRUE(machine.ReadAllParameters());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    m_sim.Send(std::string("silent ") + kVx410 + " off");
+    const size_t blocks = machine.ReadBlocks().size();
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, answered + blocks));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    const size_t polls = Count(machine, WM_MACHINE_POLL_STORED);
+    EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls + 3; }));
+    m_sim.Send(std::string("fault ") + kVx410 + " 2");
+    EXPECT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (2 << 16) + kNoticeFaultLow));
+}
+
+TEST_F(MachineSimTest, SilencedDriveIsShownLostWithinSecondsAndBackAtOnce) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    CMachine& machine = *Add("VX410", 1, Ip(kVx410)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    // The keep-alive write comes every 120 s; the polling must show the loss long before.
+    // The bounds are generous for a loaded machine: a few time-outs of 2 x 500 ms each,
+    // and a probe every 200 ms.
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    const auto within = [&](int32_t state, std::chrono::seconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (machine.GetConnectState() != state) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    EXPECT_TRUE(within(kMachineLost, std::chrono::seconds(10)));
+    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE, kMachineLost), 1u);
+    m_sim.Send(std::string("silent ") + kVx410 + " off");
+    EXPECT_TRUE(within(kMachineConnected, std::chrono::seconds(5)));
+    const size_t polls = Count(machine, WM_MACHINE_POLL_STORED);
+    EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls; }));
+}
+
+TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
+    // The right drive's software version is the other model's code: the check must not
+    // take it for an identification word.
+    ASSERT_TRUE(StartSim({"--udp", std::string(kRta180) + ":RTA180", "--serial", m_serialLink,
+                          "--drive", "1:VX410", "--drive", "2:RTA180", "--version", "1:6"}));
+    CMachine& udp = *Add("VX410", 1, Ip(kRta180)).machine;
+    CMachine& serial = *Add("VX410", 3, 2).machine;
+    CMachine& right = *Add("VX410", 3, 1).machine;
+    ASSERT_TRUE(ConnectUdp(udp));
+    const tagSerialInfo com{kComPort, 19200, 8, 1, 'n'};
+    ASSERT_TRUE(serial.ConnectSerial(com));
+    ASSERT_TRUE(right.ConnectSerial(com));
+    for (CMachine* machine : {&udp, &serial}) {
+        ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow, kPatience,
+                                  machine == &udp ? 1 : 2));
+        const std::optional<tagModelMismatch> mismatch = machine->ModelMismatch();
+        ASSERT_TRUE(mismatch.has_value());
+        EXPECT_EQ(mismatch->wExpected, 266);
+        EXPECT_EQ(mismatch->wReceived, 6);
+        EXPECT_TRUE(WaitState(*machine, kMachineConnected));
+    }
+    // The drive of the right model has read its identification by now (one line).
+    ASSERT_TRUE(right.ReadRegisters(3, 0, 1));
+    ASSERT_TRUE(Eventually([&] { return right.Data().IsRead(0, 3); }));
+    EXPECT_EQ(right.Data().ParameterValue(7, 7), 6); // P07.07, read at connect
+    EXPECT_FALSE(right.ModelMismatch().has_value());
+    EXPECT_EQ(Count(right, WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow), 0u);
 }
 
 TEST_F(MachineSimTest, NoProbesWhenReconnectingIsOff) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using machinetest::CFakeProvider;
@@ -26,7 +28,7 @@ constexpr tagSerialInfo kCom1{1, 9600, 8, 1, 'n'};
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machinetest::LoadModels({"VX410", "VX7100", "RTA180", "eVARG"});
+        machinetest::LoadModels({"VX410", "VX7100", "RTA180", "eVARG", "VX620DCDC"});
         CLocalClock::SetSource(&m_clock);
         CMachine::SetManagerProvider(&m_provider);
     }
@@ -84,7 +86,7 @@ TEST_F(MachineTest, ConnectQueuesLinkCheckPollingFaultWatchAndStartUpRead) {
         polled += run.nPeriod > 0;
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1);                                   // link check
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), static_cast<int>(polled) + 1); // + fault watch
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 1);                                    // start-up register
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 3); // start-up register, two identification registers
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE), 0u);
 
     // Other settings: the old manager is given back before the new one is asked for.
@@ -126,7 +128,8 @@ TEST_F(MachineTest, PollingAnswerConnectsAndStoresMonitoredValues) {
     EXPECT_EQ(machine.GetStateText(), "Connected at 10:00:00");
     // The same state again posts nothing.
     Read(run.nKey, run.nRegister, words);
-    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE, kMachineConnected), 1u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_LINK_STATE), 2u); // opened, then connected
 }
 
 TEST_F(MachineTest, RefusedWriteRestoresTheValueAndIsReported) {
@@ -170,7 +173,7 @@ TEST_F(MachineTest, FaultCodeIsReportedOnceAndRecordedWithItsParameters) {
     Read(watchKey, faultReg, {12});
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (12 << 16) + kNoticeFaultLow), 1u);
     EXPECT_EQ(machine.PendingFault(), 12);
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 2); // start-up read and the fault-record parameters
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 4); // start-up, identification, fault-record parameters
 
     Read(kFaultRecordKeyBase, 903, {1, 2, 3, 4, 5, 6, 7});
     ASSERT_EQ(m_file.GetFaultCount(), 1);
@@ -260,6 +263,81 @@ TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
     EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
 }
 
+TEST_F(MachineTest, EveryWayBackFromALossResumesThePolling) {
+    // A lost drive comes back through the link check, a read or write answer, or an
+    // answered block of an upload; each must resume what the loss suspended.
+    struct tagWay {
+        const char* name;
+        PFN_TASK_CALLBACK callback;
+        uint32_t key;
+        uint8_t func;
+        uint32_t reg;
+    };
+    const tagWay ways[] = {
+        {"link check", &CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0},
+        {"read", &CMachine::SFunCallback_Answer, MachineTaskKey(1, 1, 3), FUNC_READ_REGISTERS, 3},
+        {"upload block", &CMachine::SFunCallback_Upload, TransferKey(1, 3), FUNC_READ_REGISTERS, 3},
+        {"download write", &CMachine::SFunCallback_Upload, TransferKey(1, 3), FUNC_WRITE_REGISTER,
+         3},
+    };
+    for (const tagWay& way : ways) {
+        m_machine.reset();
+        m_file.Close();
+        CMachine& machine = Make("VX410");
+        ASSERT_TRUE(machine.ConnectSerial(kCom1));
+        const int polled = Tasks(TASK_TYPE_CYCLE_SORTED);
+        Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0},
+               RESULT_NO_ANSWER);
+        ASSERT_EQ(machine.GetConnectState(), kMachineLost);
+        ASSERT_EQ(
+            machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, kSlave, TASK_STATE_SUSPENDED),
+            polled);
+        Answer(way.callback, way.key, way.func, way.reg, {50});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected) << way.name;
+        EXPECT_EQ(
+            machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, kSlave, TASK_STATE_SUSPENDED),
+            0)
+            << way.name;
+    }
+}
+
+TEST_F(MachineTest, ReconnectToAnotherDriveKeepsTheFirstAnswer) {
+    CMachine& machine = Make("VX410");
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.nLinkType = 3;
+    info.nSerialPort = kCom1.nPort;
+    info.nSerialAddress = kSlave;
+    info.nBaudRate = kCom1.nBaudRate;
+    info.nDataBits = kCom1.nDataBits;
+    info.nStopBits = kCom1.nStopBits;
+    info.cParity = kCom1.cParity;
+    ASSERT_TRUE(machine.Reconnect(info));
+    EXPECT_EQ(machine.GetConnectState(), kMachineReopened);
+    Read(MachineTaskKey(1, 1, 3), 3, {50});
+    ASSERT_EQ(machine.GetConnectState(), kMachineConnected);
+
+    // P07.07, the register the machine object reads first on a new link.
+    const int32_t startUp = CModelRegistry::Instance().MachineListRecord("VX410")->values[1];
+    for (const auto& [linkType, address] : {std::pair{3, 7}, std::pair{1, 0}}) {
+        info.nSerialAddress = address ? address : kSlave;
+        info.nLinkType = linkType;
+        info.nEthernetAddress = static_cast<int32_t>(linktest::Loopback(3));
+        info.nEthernetPort1 = 6000;
+        info.nEthernetPort2 = 6001;
+        ASSERT_TRUE(machine.Reconnect(info));
+        EXPECT_EQ(machine.GetConnectState(), kMachineReopened) << linkType;
+        const uint32_t reg = static_cast<uint32_t>(
+            linkType == 1 ? CModelRegistry::Instance().MachineListRecord("VX410")->values[0]
+                          : startUp);
+        EXPECT_FALSE(machine.Data().IsRead(7, 7));
+        Read(MachineTaskKey(1, 1, reg), reg, {0x0123});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected) << linkType;
+        EXPECT_TRUE(machine.Data().IsRead(7, 7)) << linkType;
+        EXPECT_EQ(machine.Data().ParameterValue(7, 7), 0x0123) << linkType;
+    }
+}
+
 TEST_F(MachineTest, ReconnectProbesFollowTheLinkUsersAndTheSettings) {
     CMachine& machine = Make("VX410");
     EXPECT_FALSE(machine.ReconnectPass()); // no link
@@ -344,8 +422,9 @@ TEST_F(MachineTest, CallbackAfterDeletionDoesNothing) {
 TEST_F(MachineTest, Vx7100ReadsItsUnitsAndMapsFaultWordsToAlarmEntries) {
     CMachine& machine = Make("VX7100");
     ASSERT_TRUE(machine.ConnectSerial(kCom1));
-    // 13 unit blocks of 16, the presence words, register 1 and the start-up register.
-    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 16);
+    // 13 unit blocks of 16, the presence words, register 1, the start-up register and the
+    // two identification registers.
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 18);
     Read(MachineTaskKey(1, 16, 0x1009), 0x1009, std::vector<uint16_t>(16, 3));
     EXPECT_EQ(machine.Data().UnitWords()[15], 3);
     const uint32_t faultReg = 2600;
@@ -417,6 +496,132 @@ TEST_F(MachineTest, StateWordGivesTheDriveStateAndZeroIsReported) {
     EXPECT_EQ(m_log.Count(WM_MACHINE_STATUS_ZERO, 1), 1u);
 }
 
+TEST_F(MachineTest, StateWordOfEachModelFamilyGivesStateTextAndStateRecord) {
+    struct tagCase {
+        const char* model;
+        size_t entry; // the state word: d0.08, d0.09 on VX7100, d0.04 on VX620DCDC
+        uint16_t word;
+        const char* text;
+    };
+    const tagCase cases[] = {
+        {"VX410", 8, 0x0801, "Running"},     {"VX410", 8, 0x0808, "Fault"},
+        {"VX7100", 9, 0x0801, "Running"},    {"VX7100", 9, 0x0800, "Stopped"},
+        {"VX7100", 9, 0x0809, "Fault"},      {"VX620DCDC", 4, 0x0801, "Running"},
+        {"VX620DCDC", 4, 0x0800, "Stopped"}, {"VX620DCDC", 4, 0x0808, "Fault"},
+    };
+    for (const tagCase& c : cases) {
+        for (int linkType : {3, 1}) {
+            m_machine.reset();
+            m_file.Close();
+            CMachine& machine = Make(c.model, linkType);
+            const int link = linkType == 1 ? kLinkEthernet : kLinkSerial;
+            ASSERT_TRUE(linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                      : machine.ConnectSerial(kCom1));
+            const tagStatusTable& status = Status(c.model);
+            const std::vector<tagPollRun> runs = CPollPlan::RunParameterRuns(status, link);
+            const auto run = std::find_if(runs.begin(), runs.end(), [&](const tagPollRun& r) {
+                return static_cast<size_t>(r.nFirstEntry) <= c.entry &&
+                       c.entry < static_cast<size_t>(r.nFirstEntry) + r.nCount;
+            });
+            ASSERT_NE(run, runs.end()) << c.model;
+            // Every other word of the run carries the bits the state word must not take
+            // from its neighbours.
+            std::vector<uint16_t> words(run->nCount, c.word ^ 0x0009);
+            words[c.entry - static_cast<size_t>(run->nFirstEntry)] = c.word;
+            Read(run->nKey, run->nRegister, words);
+            Read(run->nKey, run->nRegister, words);
+            EXPECT_EQ(machine.DriveStateText(), c.text) << c.model << " link " << linkType;
+
+            // The state record carries the word at the entry's place among the recorded.
+            ASSERT_EQ(status.entries[c.entry].wRecord, 1) << c.model;
+            size_t place = 0;
+            for (size_t i = 0; i < c.entry; ++i)
+                place +=
+                    status.entries[i].wRecord == 1 && i >= static_cast<size_t>(run->nFirstEntry);
+            size_t before = 0;
+            for (size_t i = 0; i < static_cast<size_t>(run->nFirstEntry); ++i)
+                before += status.entries[i].wRecord == 1;
+            ASSERT_TRUE(machine.StateRecordPass());
+            const tagValueInfo* record = m_file.GetState(m_file.GetStateCount() - 1);
+            const size_t index = before + place;
+            const auto slot = static_cast<uint32_t>(record->nValue[1 + index / 2]);
+            EXPECT_EQ(index % 2 == 0 ? slot >> 16 : slot & 0xFFFF, c.word)
+                << c.model << " link " << linkType;
+        }
+    }
+}
+
+TEST_F(MachineTest, PollingRunsTakeOnlyTheirOwnEntries) {
+    for (const char* model : {"VX410", "VX7100", "RTA180", "eVARG", "VX620DCDC"}) {
+        for (int linkType : {3, 1}) {
+            m_machine.reset();
+            m_file.Close();
+            CMachine& machine = Make(model, linkType);
+            const int link = linkType == 1 ? kLinkEthernet : kLinkSerial;
+            ASSERT_TRUE(linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                      : machine.ConnectSerial(kCom1));
+            const tagStatusTable& status = Status(model);
+            const std::vector<tagPollRun> runs = CPollPlan::RunParameterRuns(status, link);
+            uint16_t marker = 0x1000;
+            for (const tagPollRun& run : runs) {
+                const std::vector<uint16_t> old = machine.Data().MonitoredValues();
+                Read(run.nKey, run.nRegister, std::vector<uint16_t>(run.nCount, ++marker));
+                const std::vector<uint16_t> now = machine.Data().MonitoredValues();
+                for (size_t i = 0; i < status.entries.size(); ++i) {
+                    const tagStatusEntry& e = status.entries[i];
+                    const int32_t reg = link == kLinkEthernet ? e.nEthernetAddr : e.nSerialAddr;
+                    const bool inRun = reg >= static_cast<int32_t>(run.nRegister) &&
+                                       reg < static_cast<int32_t>(run.nRegister + run.nCount);
+                    EXPECT_EQ(now[i], inRun ? marker : old[i])
+                        << model << " link " << linkType << " run at " << run.nRegister << " entry "
+                        << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MachineTest, SystemAlarmRangesEndWhereFaultsBegin) {
+    // Fault words: bit n of word k is entry 16k + n. Entries inside the system-alarm
+    // range (VX7100 78-93, eVARG 48-63) make alarm-handling records and no fault.
+    struct tagCase {
+        const char* model;
+        int entry;
+        bool fault;
+        bool alarmHandling;
+    };
+    const tagCase cases[] = {
+        {"VX7100", 77, true, false}, {"VX7100", 78, false, true}, {"VX7100", 93, false, true},
+        {"VX7100", 94, true, false}, {"eVARG", 47, true, true},   {"eVARG", 48, false, true},
+        {"eVARG", 63, false, true},  {"eVARG", 64, true, false},
+    };
+    const uint32_t faultReg = 2600;
+    for (const tagCase& c : cases) {
+        m_machine.reset();
+        m_file.Close();
+        m_log.Clear();
+        CMachine& machine = Make(c.model);
+        ASSERT_TRUE(machine.ConnectSerial(kCom1));
+        std::vector<uint16_t> words(6, 0);
+        Read(MachineTaskKey(3, 6, faultReg), faultReg, words);
+        // The day files of earlier cases are the same files.
+        const int faults = m_file.GetFaultCount();
+        const int alarms = m_file.GetAlarmHandleCount();
+        words[static_cast<size_t>(c.entry / 16)] = static_cast<uint16_t>(1u << (c.entry % 16));
+        Read(MachineTaskKey(3, 6, faultReg), faultReg, words);
+        const std::string name = std::string(c.model) + " entry " + std::to_string(c.entry);
+        EXPECT_EQ(machine.PendingFault(), c.fault ? c.entry : -1) << name;
+        EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE,
+                              (static_cast<intptr_t>(c.entry) << 16) + kNoticeFaultLow),
+                  c.fault ? 1u : 0u)
+            << name;
+        if (c.fault)
+            Read(kFaultRecordKeyBase, 2700, {1, 2, 3});
+        EXPECT_EQ(m_file.GetFaultCount() - faults, c.fault ? 1 : 0) << name;
+        EXPECT_EQ(m_file.GetAlarmHandleCount() - alarms, c.alarmHandling ? 1 : 0) << name;
+    }
+}
+
 TEST_F(MachineTest, ChangedParameterValuesAreSavedOnceIntoTheDriveFile) {
     CMachine& machine = Make("VX410");
     ASSERT_TRUE(machine.ConnectSerial(kCom1));
@@ -481,6 +686,107 @@ TEST_F(MachineTest, Rta180OnEthernetRefreshesUnreadCodesAndFollowsTwoCodes) {
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED),
               static_cast<int>(polled + 1 + 2 + machine.ReadBlocks().size()));
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE), 1); // keep-alive write of 0x3202
+}
+
+TEST_F(MachineTest, ModelCheckAtConnectReportsADriveOfAnotherModel) {
+    struct tagCase {
+        const char* name;
+        int linkType;
+        std::vector<std::pair<uint32_t, std::vector<uint16_t>>> answers; // register, word
+        std::optional<uint16_t> received;                                // of a mismatch
+    };
+    const tagCase cases[] = {
+        {"same model", 3, {{0x2103, {266}}, {0x3016, {266}}}, std::nullopt},
+        {"another model", 3, {{0x2103, {6}}, {0x3016, {6}}}, uint16_t{6}},
+        {"first naming word decides", 3, {{0x2103, {0}}, {0x3016, {200}}}, uint16_t{200}},
+        {"later word does not rename", 3, {{0x2103, {266}}, {0x3016, {6}}}, std::nullopt},
+        {"older Ethernet word", 1, {{0x2103, {0}}, {0x1002, {0x4514}}}, std::nullopt},
+        {"older Ethernet word of another",
+         1,
+         {{0x2103, {0}}, {0x1002, {0x5613}}},
+         uint16_t{0x5613}},
+        {"no identification", 3, {{0x2103, {}}, {0x3016, {}}}, std::nullopt},
+    };
+    for (const tagCase& c : cases) {
+        m_machine.reset();
+        m_file.Close();
+        m_log.Clear();
+        CMachine& machine = Make("VX410", c.linkType);
+        ASSERT_TRUE(c.linkType == 1 ? machine.ConnectEthernet(6000, 6001)
+                                    : machine.ConnectSerial(kCom1));
+        for (const auto& [reg, words] : c.answers)
+            Answer(&CMachine::SFunCallback_Identity, kIdentityKeyBase + reg, FUNC_READ_REGISTERS,
+                   reg, words, words.empty() ? 2 : RESULT_ACCEPTED);
+        const std::optional<tagModelMismatch> mismatch = machine.ModelMismatch();
+        ASSERT_EQ(mismatch.has_value(), c.received.has_value()) << c.name;
+        if (!mismatch)
+            continue;
+        EXPECT_EQ(mismatch->wExpected, 266) << c.name;
+        EXPECT_EQ(mismatch->wReceived, *c.received) << c.name;
+        EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE,
+                              (static_cast<intptr_t>(*c.received) << 16) + kNoticeModelMismatchLow),
+                  1u)
+            << c.name;
+        // The drive stays in use: its answers are decoded as before.
+        Read(MachineTaskKey(1, 1, 3), 3, {4000});
+        EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+        EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
+    }
+
+    // A model without a code of its own is not checked; a new connect checks again.
+    m_machine.reset();
+    m_file.Close();
+    CMachine& unchecked = Make("VX410PRO");
+    ASSERT_TRUE(unchecked.ConnectSerial(kCom1));
+    EXPECT_EQ(Tasks(TASK_TYPE_ONCE), 1); // the start-up register only
+}
+
+TEST_F(MachineTest, SettingsReachARunningMachineObject) {
+    CSettingStore& settings = CSettingStore::Instance();
+    settings.SetSaveTime(120);
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    EXPECT_EQ(machine.RecordInterval(), 120'000u);
+    const tagPollRun run = CPollPlan::RunParameterRuns(Status("VX410"), kLinkSerial).front();
+    const std::vector<uint16_t> words(run.nCount, 1);
+    Read(run.nKey, run.nRegister, words);
+    Read(run.nKey, run.nRegister, words);
+    ASSERT_TRUE(machine.StateRecordPass());
+    m_clock.AdvanceMs(2000);
+    EXPECT_FALSE(machine.StateRecordPass());
+    settings.SetSaveTime(1);
+    machine.ApplySettings();
+    EXPECT_EQ(machine.RecordInterval(), 1000u);
+    EXPECT_TRUE(machine.StateRecordPass());
+    machine.SetRecordInterval(5000);
+    m_clock.AdvanceMs(1000);
+    EXPECT_FALSE(machine.StateRecordPass());
+}
+
+TEST_F(MachineTest, FunctionCodeRefreshFollowsTheSettingsWhileConnected) {
+    CSettingStore& settings = CSettingStore::Instance();
+    settings.SetFuncodeTime(-5);
+    CMachine& machine = Make("RTA180", 1);
+    ASSERT_TRUE(machine.ConnectEthernet(6000, 6001));
+    const int before = Tasks(TASK_TYPE_CYCLE_SORTED);
+    const int blocks = static_cast<int>(machine.ReadBlocks().size());
+    const auto inState = [&](enTaskState state) {
+        return machine.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE_SORTED, machine.DeviceAddress(),
+                                                 state);
+    };
+    machine.SetRefresh(true); // on by the object, off by the settings
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before);
+    settings.SetFuncodeTime(30);
+    machine.ApplySettings();
+    EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before + blocks);
+    settings.SetFuncodeTime(-30);
+    machine.ApplySettings();
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), blocks);
+    settings.SetFuncodeTime(15);
+    machine.ApplySettings();
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), 0);
+    machine.SetRefresh(false);
+    EXPECT_EQ(inState(TASK_STATE_REMOVE), blocks);
 }
 
 TEST_F(MachineTest, OscilloscopeKeepAliveAndPollingBlocks) {

@@ -55,6 +55,15 @@ void CSimDrive::Schedule(const tagFaultSetup& fault) {
     m_scheduled.push_back(fault);
 }
 
+void CSimDrive::SetVersion(uint16_t version) {
+    std::lock_guard lock(m_mutex);
+    // Machine list columns 1 (Ethernet) and 2 (serial): the register read after connecting.
+    const int32_t address = m_registers.Record().values[m_setup.bSerial ? 1 : 0];
+    const int index = m_registers.ParameterAt(address);
+    if (index >= 0)
+        m_registers.SetParameter(index, version);
+}
+
 void CSimDrive::Sync() {
     const uint64_t now = m_clock.Now();
     for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {

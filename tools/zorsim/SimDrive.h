@@ -26,6 +26,8 @@ public:
     CMisbehaviour& Misbehaviour() { return m_misbehaviour; }
     // Faults due at a time of the clock.
     void Schedule(const tagFaultSetup& fault);
+    // The software version held in the start-up register of the machine list.
+    void SetVersion(uint16_t version);
 
     // 0 with the words, or an exception code.
     uint8_t Read(uint16_t address, uint16_t count, uint16_t* words);

@@ -45,9 +45,9 @@ bool SplitPair(const std::string& value, std::string& a, std::string& b) {
 }
 
 const std::set<std::string> kValueOptions = {
-    "--program",   "--serial",        "--drive",  "--udp",        "--port",   "--scope-port",
-    "--seed",      "--deterministic", "--period", "--fault",      "--silent", "--bad-crc",
-    "--wrong-key", "--wrong-address", "--late",   "--no-identity"};
+    "--program",   "--serial",        "--drive",  "--udp",         "--port",   "--scope-port",
+    "--seed",      "--deterministic", "--period", "--fault",       "--silent", "--bad-crc",
+    "--wrong-key", "--wrong-address", "--late",   "--no-identity", "--version"};
 
 } // namespace
 
@@ -87,6 +87,8 @@ bool CSimOptions::ParseOne(const std::string& option, const std::string& value,
         return AddDrive(value, option == "--drive", error);
     } else if (option == "--fault") {
         return AddFault(value, error);
+    } else if (option == "--version") {
+        return AddVersion(value, error);
     } else if (option == "--no-identity") {
         misbehaviour[value].bNoIdentity = true;
     } else if (option == "--port" || option == "--scope-port") {
@@ -156,6 +158,17 @@ bool CSimOptions::AddFault(const std::string& value, std::string& error) {
     return true;
 }
 
+bool CSimOptions::AddVersion(const std::string& value, std::string& error) {
+    std::string drive, version;
+    uint64_t n = 0;
+    if (!SplitPair(value, drive, version) || !ToNumber(version, 65535, n)) {
+        error = "--version " + value + ": expected DRIVE:VERSION with a word 0 to 65535";
+        return false;
+    }
+    versions[drive] = static_cast<uint16_t>(n);
+    return true;
+}
+
 bool CSimOptions::AddSwitch(const std::string& option, const std::string& value,
                             std::string& error) {
     std::string drive, setting;
@@ -212,6 +225,11 @@ bool CSimOptions::Check(std::string& error) const {
             error = "a switch names drive \"" + drive + "\", which is not simulated";
             return false;
         }
+    for (const auto& [drive, version] : versions)
+        if (!HasDrive(drive)) {
+            error = "--version names drive \"" + drive + "\", which is not simulated";
+            return false;
+        }
     return true;
 }
 
@@ -246,7 +264,9 @@ Registers (addresses as the device tables give them for the link)
   parameters             read and write within their limits; read-only parameters and
                          "change at stop" parameters of a running drive are refused
   monitored values       read only; they follow the drive's state
-  0x2103, 0x3016/0x1002, 0x1006   read: the model code of the machine list
+  0x2103, 0x3016/0x1002, 0x1006   read: the model code of the machine list (the
+                         identification registers; the software version is the
+                         start-up register of the machine list, P07.07 or P07.04)
   0x1000 .. 0x10FF       identification and unit words (read)
   command registers      write 1: 0x1000 run, 0x1001 stop, 0x1002 coast to stop,
                          0x1003 jog (1 starts, 0 ends), 0x1006 fault reset;
@@ -277,6 +297,8 @@ Misbehaviour switches (for tests)
   --wrong-address DRIVE:RATE this share of answers comes from another address (serial:
                              another slave address; UDP: another loopback address)
   --late DRIVE:MS            every answer is sent MS milliseconds late
+  --version DRIVE:VERSION    the word the drive holds as its software version (its
+                             start-up register), such as another model's code
   --no-identity DRIVE        the identification registers (0x2103, 0x3016/0x1002,
                              0x1006) are refused with exception / status 2, as by
                              firmware that has none; everything else answers

@@ -45,6 +45,8 @@ public:
     std::vector<tagDriveSetup> drives;
     std::vector<tagFaultSetup> faults;
     std::map<std::string, tagMisbehaviourSetup> misbehaviour;
+    // The software version a drive holds in its start-up register (default: the table's).
+    std::map<std::string, uint16_t> versions;
     uint16_t wPort = 6000;
     uint16_t wScopePort = 0; // 0: the requester's port + 1
     uint32_t nSeed = 1;
@@ -55,6 +57,7 @@ private:
     bool ParseOne(const std::string& option, const std::string& value, std::string& error);
     bool AddDrive(const std::string& value, bool serial, std::string& error);
     bool AddFault(const std::string& value, std::string& error);
+    bool AddVersion(const std::string& value, std::string& error);
     bool AddSwitch(const std::string& option, const std::string& value, std::string& error);
     bool Check(std::string& error) const;
     bool HasDrive(const std::string& id) const;

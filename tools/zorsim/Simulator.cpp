@@ -52,6 +52,9 @@ bool CSimulator::CreateDrives(std::string& error) {
         for (const auto& fault : m_options.faults)
             if (fault.drive == setup.id)
                 m_drives.back()->Schedule(fault);
+        if (const auto version = m_options.versions.find(setup.id);
+            version != m_options.versions.end())
+            m_drives.back()->SetVersion(version->second);
     }
     return true;
 }

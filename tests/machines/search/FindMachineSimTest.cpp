@@ -136,6 +136,24 @@ TEST_F(FindMachineSimTest, AnAddressThatNeverAnswersCostsItsFourStepsAtOnce) {
     EXPECT_EQ(texts.back(), std::string(kProgress) + "100%");
 }
 
+TEST_F(FindMachineSimTest, ADriveWhoseVersionIsAnotherModelsCodeKeepsItsModel) {
+    // 0x2103, 0x3016 or 0x1002, and 0x1006 all answer the model code; the software
+    // version lies elsewhere (the start-up register), here set to another model's code.
+    ASSERT_TRUE(StartSim({"--drive", "1:RTA180", "--version", "1:266", "--udp", "127.0.0.2:VX410",
+                          "--version", "127.0.0.2:6"}));
+    for (bool udp : {false, true}) {
+        SCOPED_TRACE(udp ? "UDP" : "serial");
+        CRecordingView view;
+        CFindMachine finder(nullptr, view);
+        ASSERT_EQ(Search(finder, view, udp ? Udp() : Serial(), udp ? linktest::Loopback(2) : 1, 1),
+                  1);
+        const tagFoundMachine found = finder.Found().front();
+        const uint16_t code = udp ? 266 : 6;
+        EXPECT_EQ(found.strModel, udp ? "VX410" : "RTA180");
+        EXPECT_EQ(found.words, (std::vector<uint16_t>{code, code, code}));
+    }
+}
+
 TEST_F(FindMachineSimTest, ADriveWithoutIdentificationIsListedWithAnUnknownModel) {
     ASSERT_TRUE(StartSim({"--drive", "1:VX410", "--no-identity", "1", "--udp", "127.0.0.2:VX410",
                           "--no-identity", "127.0.0.2"}));

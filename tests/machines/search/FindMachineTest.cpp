@@ -95,8 +95,8 @@ TEST_F(FindMachineTest, UdpAnswersNameTheModelAndTheSearchLeavesTheProjectsTasks
     EXPECT_EQ(Register(probe), 0x3200u);
     link.Answer(linktest::UdpAnswer(probe, 0), Loopback(2));
 
-    // Model code 0, then the older Ethernet word of a VX410, then the software version
-    // V1.01, whose word is also the code of another model.
+    // Model code 0, then the older Ethernet word of a VX410, then a word of 0x1006 that
+    // names another model: the first word that names a model decides.
     const struct {
         uint32_t reg;
         uint16_t word;

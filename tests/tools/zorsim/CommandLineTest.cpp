@@ -33,6 +33,8 @@ TEST(ZorsimCommandLine, RefusesBadArgumentsWithAMessage) {
         {"--udp 127.0.0.2:VX410 --silent 127.0.0.2:500-100", 2, "FROM < TO"},
         {"--udp 127.0.0.2:VX410 --late 127.0.0.9:10", 2, "not simulated"},
         {"--udp 127.0.0.2:VX410 --no-identity 127.0.0.9", 2, "not simulated"},
+        {"--udp 127.0.0.2:VX410 --version 127.0.0.9:6", 2, "not simulated"},
+        {"--udp 127.0.0.2:VX410 --version 127.0.0.2:70000", 2, "a word 0 to 65535"},
         {"--udp 127.0.0.2:VX410 --fault 127.0.0.2:0@10", 2, "code 1 to 65535"},
         {"--udp 127.0.0.2:VX410 --period 0", 2, "at least 1"},
         {"--udp 127.0.0.2:NOSUCH", 1, "is not in the machine list"},
