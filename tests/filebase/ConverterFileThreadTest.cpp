@@ -33,9 +33,7 @@ TEST(ConverterFileThreadTest, ViewsReadByDateWhileRecordsAreAdded) {
     CLocalClock::SetSource(&clock);
     CTempFolder dir;
     CConverterFile file;
-    tagConverterInfo drive;
-    drive.strMachineType = "VX7100";
-    drive.strKey = "D1";
+    tagConverterInfo drive{.strMachineType = "VX7100", .strKey = "D1"};
     ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
 
     constexpr int kRecords = 200;
