@@ -66,20 +66,26 @@ uint16_t CConfigStore::GetConfig(int group, int index) {
 }
 
 bool CConfigStore::SaveConfig(const uint16_t* values, int group) {
-    if (!m_file.IsOpen() || values == nullptr || group < 0 || group >= kMaxGroups)
+    return SaveConfigGroups(values, group, 1);
+}
+
+bool CConfigStore::SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount) {
+    if (!m_file.IsOpen() || values == nullptr || firstGroup < 0 || groupCount < 1 ||
+        groupCount > kMaxGroups - firstGroup)
         return false;
-    const int64_t offset = BlockOffset(group);
+    const int64_t offset = BlockOffset(firstGroup);
     if (!WriteMissingType())
         return false;
     // The write appends at the data's end when the offset lies beyond it.
     const int64_t gap = std::max<int64_t>(offset - m_file.GetFileLength(), 0);
     std::string bytes(static_cast<size_t>(gap), '\xFF');
-    for (int i = 0; i < kBlockValues; ++i) {
+    const int count = kBlockValues * groupCount;
+    for (int i = 0; i < count; ++i) {
         bytes += static_cast<char>(values[i] & 0xFF);
         bytes += static_cast<char>(values[i] >> 8);
     }
-    const int32_t start =
-        static_cast<int32_t>(offset + kBlockBytes) - static_cast<int32_t>(bytes.size());
+    const int32_t start = static_cast<int32_t>(offset + int64_t{kBlockBytes} * groupCount) -
+                          static_cast<int32_t>(bytes.size());
     return m_file.WriteBaseFile(bytes.data(), start, static_cast<int32_t>(bytes.size())) ==
            FILE_SUCCESS;
 }

@@ -34,6 +34,9 @@ public:
     // between the data's end and this one are filled with 0xFFFF (unknown) so that every block
     // keeps its place.
     bool SaveConfig(const uint16_t* values, int group);
+    // Writes groupCount consecutive blocks from firstGroup (groupCount * 100 values) in one
+    // write with one flush; the file ends as after SaveConfig of each block in turn.
+    bool SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount);
     int32_t GetConfigSize() const { return m_file.GetFileLength(); }
 
 private:

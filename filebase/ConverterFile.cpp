@@ -237,6 +237,11 @@ int CConverterFile::GetCountByTime(int type, int month, int day) {
     return list == nullptr ? -1 : static_cast<int>(list->size());
 }
 
+void CConverterFile::KeepDaysUpTo(int32_t date) {
+    std::lock_guard lock(m_mutex);
+    m_nNewestDate = std::max(m_nNewestDate, date);
+}
+
 tagConverterInfo CConverterFile::GetInfo() const {
     std::lock_guard lock(m_mutex);
     return m_info;
@@ -270,6 +275,11 @@ uint16_t CConverterFile::GetConfig(int group, int index) {
 bool CConverterFile::SaveConfig(const uint16_t* values, int group) {
     std::lock_guard lock(m_mutex);
     return m_config.SaveConfig(values, group);
+}
+
+bool CConverterFile::SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount) {
+    std::lock_guard lock(m_mutex);
+    return m_config.SaveConfigGroups(values, firstGroup, groupCount);
 }
 
 int32_t CConverterFile::GetConfigSize() const {

@@ -43,6 +43,10 @@ public:
     void Close();
     void ModifyInfo(const tagConverterInfo* record);
     tagConverterInfo GetInfo() const;
+    // Days up to this date (EncodeDate) already hold records, such as those up to the
+    // close date of a project reopened after the clock was set back: a day change to
+    // one of them does not empty it.
+    void KeepDaysUpTo(int32_t date);
     // The damaged files moved aside since this object was opened, in order.
     std::vector<tagMovedFile> GetMovedFiles() const;
     // Copies the drive's files as stored into <targetFolder>/<key>.
@@ -103,6 +107,8 @@ public:
     void getConfig(int group, uint16_t* values);
     uint16_t GetConfig(int group, int index);
     bool SaveConfig(const uint16_t* values, int group);
+    // Consecutive groups from firstGroup in one write with one flush.
+    bool SaveConfigGroups(const uint16_t* values, int firstGroup, int groupCount);
     int32_t GetConfigSize() const;
     enErrorMessage ConfigSaveAs(const std::string& path);
 

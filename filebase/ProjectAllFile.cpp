@@ -71,6 +71,7 @@ enErrorMessage CProjectAllFile::OpenProject(const std::string& path) {
             return result;
         }
         ClearNotUsedFile(converter.get(), info.nCloseDate, today);
+        converter->KeepDaysUpTo(info.nCloseDate);
         m_converterFiles.push_back(std::move(converter));
     }
     return FILE_SUCCESS;

@@ -90,7 +90,9 @@ CMachine::~CMachine() {
     m_reconnectThread.WaitForThreadFinish();
     m_recordThread.WaitForThreadFinish();
     Disconnect();
-    SaveConfigPass(); // values answered just before the end still reach the drive file
+    // Values answered just before the end still reach the drive file.
+    if (m_pFile != nullptr)
+        SaveGroups(m_groupsToSave.exchange(0));
 }
 
 void CMachine::SetManagerProvider(IManagerProvider* provider) {

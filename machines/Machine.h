@@ -126,7 +126,8 @@ public:
 
     // One pass of the reconnect thread and of the state record thread (true when a
     // record was written), and the record thread's saving of changed parameter groups
-    // into the drive file (true when one was saved).
+    // into the drive file (true when they were saved): once when an upload or download
+    // ends, otherwise at most once a second, all changed groups in one write.
     bool ReconnectPass();
     bool StateRecordPass();
     bool SaveConfigPass();
@@ -203,6 +204,8 @@ private:
     bool QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values);
     bool TakePending(uint32_t reg, uint32_t count);
     void MarkGroupsToSave(uint32_t groups);
+    bool TransferUnderWay() const;
+    void SaveGroups(uint32_t groups);
     void CheckStatusWord();
     void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);
     tagValueInfo StateSnapshot(uint32_t nowMs) const;
@@ -210,6 +213,7 @@ private:
     void ReconnectThread();
     void StateRecordThread();
     std::chrono::milliseconds RecordWait() const;
+    std::chrono::milliseconds SaveWait() const;
     std::chrono::milliseconds ReconnectWait() const;
 
     const std::string m_model;
@@ -252,6 +256,9 @@ private:
     // Parameter groups (bit g for group g) whose values are not in the drive file yet:
     // the record thread saves them, so that no answer waits for the disk.
     std::atomic<uint32_t> m_groupsToSave{0};
+    // Saves outside a transfer come at most once a second (record thread only).
+    CRecordClock m_saveClock{1000};
+    std::atomic<bool> m_transferEnded{false}; // its groups are saved at once
     CRecordClock m_recordClock;
     CReconnectPolicy m_reconnect;
     std::atomic<int> m_attempts{0};

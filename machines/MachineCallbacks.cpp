@@ -273,6 +273,8 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         std::lock_guard lock(m_pendingMutex);
         m_pendingBlocks.clear();
     }
+    m_transferEnded = true;
+    m_recordWake.Notify();
     Post(WM_MACHINE_UPLOAD_STOPPED, 0);
 }
 
@@ -285,7 +287,16 @@ bool CMachine::TakePending(uint32_t reg, uint32_t count) {
     if (it == m_pendingBlocks.end())
         return false;
     m_pendingBlocks.erase(it);
+    if (m_pendingBlocks.empty()) {
+        m_transferEnded = true;
+        m_recordWake.Notify();
+    }
     return true;
+}
+
+bool CMachine::TransferUnderWay() const {
+    std::lock_guard lock(m_pendingMutex);
+    return !m_pendingBlocks.empty();
 }
 
 void CMachine::MarkGroupsToSave(uint32_t groups) {
@@ -296,19 +307,46 @@ void CMachine::MarkGroupsToSave(uint32_t groups) {
 }
 
 bool CMachine::SaveConfigPass() {
-    const uint32_t groups = m_groupsToSave.exchange(0);
-    if (groups == 0)
+    // Every answered block of a transfer changes groups: they go out once at its end.
+    if (m_groupsToSave == 0 || TransferUnderWay())
         return false;
-    {
-        std::lock_guard lock(m_recordLock);
-        for (int group = 0; group < CMachineDecoder::kGroups; ++group)
-            if ((groups & (1u << group)) != 0 &&
-                !m_pFile->SaveConfig(m_decoder.GroupValues(group).data(), group))
-                ZLOG_WARN("parameter group " << group << " of drive " << m_model
-                                             << " could not be saved");
-    }
-    Post(WM_MACHINE_CONFIG_SAVED, 0);
+    const uint32_t now = CLocalClock::MillisecondOfDay();
+    if (!m_transferEnded.exchange(false) && !m_saveClock.IsDue(now))
+        return false;
+    m_saveClock.Recorded(now);
+    SaveGroups(m_groupsToSave.exchange(0));
     return true;
+}
+
+void CMachine::SaveGroups(uint32_t groups) {
+    if (groups == 0)
+        return;
+    // One write from the first to the last changed group; the groups between keep what
+    // the file holds (unknown beyond its end, as a write of each group would leave them).
+    int first = 0;
+    while ((groups & (1u << first)) == 0)
+        ++first;
+    int last = CMachineDecoder::kGroups - 1;
+    while ((groups & (1u << last)) == 0)
+        --last;
+    const int count = last - first + 1;
+    std::vector<uint16_t> values(static_cast<size_t>(count) * CMachineDecoder::kSlotsPerGroup,
+                                 CMachineDecoder::kUnknown);
+    std::lock_guard lock(m_recordLock);
+    for (int group = first; group <= last; ++group) {
+        uint16_t* block = values.data() + (group - first) * CMachineDecoder::kSlotsPerGroup;
+        if ((groups & (1u << group)) != 0) {
+            const auto known = m_decoder.GroupValues(group);
+            std::copy(known.begin(), known.end(), block);
+        } else {
+            m_pFile->getConfig(group, block);
+        }
+    }
+    if (m_pFile->SaveConfigGroups(values.data(), first, count))
+        Post(WM_MACHINE_CONFIG_SAVED, 0);
+    else
+        ZLOG_WARN("parameter groups " << first << " to " << last << " of drive " << m_model
+                                      << " could not be saved");
 }
 
 void CMachine::AddRecord(bool (CConverterFile::*add)(const tagValueInfo&),
@@ -397,8 +435,17 @@ void CMachine::StateRecordThread() {
     while (!m_stop) {
         SaveConfigPass();
         StateRecordPass();
-        m_recordWake.WaitFor(RecordWait());
+        m_recordWake.WaitFor(std::min(RecordWait(), SaveWait()));
     }
+}
+
+std::chrono::milliseconds CMachine::SaveWait() const {
+    // A transfer's end, and a change of groups, notify.
+    if (m_groupsToSave == 0 || TransferUnderWay())
+        return kLongestWait;
+    const uint32_t wait = m_saveClock.MsUntilDue(CLocalClock::MillisecondOfDay());
+    return std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(1),
+                      std::chrono::milliseconds(kLongestWait));
 }
 
 std::chrono::milliseconds CMachine::RecordWait() const {

@@ -138,6 +138,25 @@ TEST_F(ConverterFileTest, DayChangeEmptiesOnlyDaysLaterThanAnyUsed) {
     }
 }
 
+// The close date tells a reopened project which days were in use before the clock was
+// set back.
+TEST_F(ConverterFileTest, ReopenedAfterTheClockWasSetBackKeepsTheCloseDay) {
+    CProjectAllFile project;
+    ASSERT_EQ(project.CreateProject(m_dir.Path(), "P", nullptr), FILE_SUCCESS);
+    tagConverterInfo drive = Drive("VX7100");
+    ASSERT_EQ(project.AddConverter(&drive), FILE_SUCCESS);
+    ASSERT_TRUE(project.FindConverterFile("D1")->AddFault(Values({12})));
+    project.CloseProject();
+
+    m_clock.Set(tagLocalTime{2026, 12, 11, 22, 0, 0, 0, 5});
+    ASSERT_EQ(project.OpenProject(m_dir / "P/P.ipj"), FILE_SUCCESS);
+    m_clock.Set(tagLocalTime{2026, 12, 12, 0, 0, 1, 0, 6});
+    CConverterFile* file = project.FindConverterFile("D1");
+    ASSERT_TRUE(file->AddFault(Values({13})));
+    EXPECT_EQ(file->GetFaultCount(), 2);
+    EXPECT_EQ(file->GetFault(0)->nValue[0], 12);
+}
+
 // A history slot opened on a day file before its day begins holds last year's records;
 // once the day began and passed, a query must read what the day recorded.
 TEST_F(ConverterFileTest, QueryAfterItsDayPassedReadsThatDaysRecords) {

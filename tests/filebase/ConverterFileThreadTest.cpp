@@ -19,6 +19,13 @@ tagValueInfo Value(int32_t value) {
     return tip;
 }
 
+tagConverterInfo Drive() {
+    tagConverterInfo c;
+    c.strMachineType = "VX7100";
+    c.strKey = "D1";
+    return c;
+}
+
 // The records of one day are a run of consecutive values.
 bool IsRun(const std::vector<tagValueInfo>& records) {
     for (size_t i = 1; i < records.size(); ++i) {
@@ -33,7 +40,7 @@ TEST(ConverterFileThreadTest, ViewsReadByDateWhileRecordsAreAdded) {
     CLocalClock::SetSource(&clock);
     CTempFolder dir;
     CConverterFile file;
-    tagConverterInfo drive{.strMachineType = "VX7100", .strKey = "D1"};
+    const tagConverterInfo drive = Drive();
     ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
 
     constexpr int kRecords = 200;

@@ -192,6 +192,7 @@ TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
 
 TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
     CSettingStore::Instance().SetRetryTime(600000);
+    CSettingStore::Instance().SetRetryConnect(false);
     ASSERT_TRUE(StartSim(
         {"--udp", std::string(kVx410) + ":VX410", "--udp", std::string(kRta180) + ":RTA180"}));
     CMachine& lost = *Add("VX410", 1, Ip(kVx410)).machine;
@@ -201,6 +202,11 @@ TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
     ASSERT_EQ(lost.Manager(), working.Manager());
     ASSERT_TRUE(WaitState(lost, kMachineConnected));
     ASSERT_TRUE(WaitState(working, kMachineConnected));
+    // A connecting drive is probed too when its reconnect pass runs before its first
+    // answer, and on a shared link the next probe then waits the retry time: reconnecting
+    // is switched on only once both answer, so the loss below makes the first probe.
+    ASSERT_EQ(lost.ReconnectAttempts(), 0);
+    CSettingStore::Instance().SetRetryConnect(true);
 
     m_sim.Send(std::string("silent ") + kVx410 + " on");
     ASSERT_TRUE(lost.ReadAllParameters());

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -219,12 +222,10 @@ TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
            words);
     EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_BLOCK), 1u);
     EXPECT_EQ(machine.PendingCount(), blocks.size() - 1);
-    // The record thread writes the block's group into the drive file.
-    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 0u);
-    EXPECT_TRUE(machine.SaveConfigPass());
+    // The record thread writes the answered groups into the drive file when the
+    // upload ends, here on a time-out.
     EXPECT_FALSE(machine.SaveConfigPass());
-    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
-    EXPECT_EQ(m_file.GetConfig(0, 0), 42);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 0u);
 
     const uint32_t second = blocks[1] >> 16;
     Answer(&CMachine::SFunCallback_Upload, TransferKey(blocks[1] & 0xFFFF, second),
@@ -233,6 +234,10 @@ TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
     EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u);
     EXPECT_EQ(machine.PendingCount(), 0u);
     EXPECT_EQ(machine.GetConnectState(), kMachineLost); // alone on its link
+    EXPECT_TRUE(machine.SaveConfigPass());
+    EXPECT_FALSE(machine.SaveConfigPass());
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
+    EXPECT_EQ(m_file.GetConfig(0, 0), 42);
 }
 
 TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
@@ -631,9 +636,66 @@ TEST_F(MachineTest, ChangedParameterValuesAreSavedOnceIntoTheDriveFile) {
     Read(MachineTaskKey(1, 3, 3), 3, {5000, 4000, 1}); // the same values again
     EXPECT_FALSE(machine.SaveConfigPass());
     Answer(&CMachine::SFunCallback_Answer, MachineTaskKey(0, 1, 4), FUNC_WRITE_REGISTER, 4, {3000});
+    EXPECT_FALSE(machine.SaveConfigPass()); // at most once a second
+    m_clock.AdvanceMs(999);
+    EXPECT_FALSE(machine.SaveConfigPass());
+    m_clock.AdvanceMs(1);
     EXPECT_TRUE(machine.SaveConfigPass());
     EXPECT_EQ(m_file.GetConfig(0, 4), 3000);
     EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 2u);
+}
+
+TEST_F(MachineTest, CompletedUploadIsSavedInOneWriteWithTheBytesOfGroupWrites) {
+    CMachine& machine = Make("VX410");
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    // What the file held before: a group the upload does not read keeps its values.
+    std::array<uint16_t, 100> kept;
+    kept.fill(0x0707);
+    ASSERT_TRUE(m_file.SaveConfig(kept.data(), 29));
+    ASSERT_TRUE(machine.ReadAllParameters());
+    const std::vector<uint32_t> blocks = machine.ReadBlocks();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_FALSE(machine.SaveConfigPass()) << "block " << i << " of " << blocks.size();
+        const uint32_t reg = blocks[i] >> 16;
+        const uint32_t count = blocks[i] & 0xFFFF;
+        std::vector<uint16_t> words(count);
+        for (uint32_t k = 0; k < count; ++k)
+            words[k] = static_cast<uint16_t>(reg + k);
+        Answer(&CMachine::SFunCallback_Upload, TransferKey(count, reg), FUNC_READ_REGISTERS, reg,
+               words);
+    }
+    EXPECT_TRUE(machine.SaveConfigPass()); // at once, not a second later
+    EXPECT_FALSE(machine.SaveConfigPass());
+    EXPECT_EQ(m_log.Count(WM_MACHINE_CONFIG_SAVED), 1u);
+    EXPECT_EQ(m_file.GetConfig(29, 0), 0x0707);
+
+    // The same values written group by group into another drive's file.
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.strKey = "drive2";
+    CConverterFile reference;
+    ASSERT_EQ(reference.Open(m_settings.Folder().string(), &info), FILE_SUCCESS);
+    ASSERT_TRUE(reference.SaveConfig(kept.data(), 29));
+    const auto anyRead = [&](int group) {
+        for (int number = 0; number < CMachineDecoder::kSlotsPerGroup; ++number)
+            if (machine.Data().IsRead(group, number))
+                return true;
+        return false;
+    };
+    for (int group = 0; group < CMachineDecoder::kGroups; ++group) {
+        if (anyRead(group)) {
+            ASSERT_TRUE(reference.SaveConfig(machine.Data().GroupValues(group).data(), group));
+        }
+    }
+    const auto bytes = [&](const char* key) {
+        std::ifstream in(m_settings.Folder() / key / "config.db", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    m_machine.reset();
+    m_file.Close();
+    reference.Close();
+    EXPECT_FALSE(bytes("drive1").empty());
+    EXPECT_EQ(bytes("drive1"), bytes("drive2"));
 }
 
 TEST_F(MachineTest, ReconnectResumesOrMovesToTheNewLink) {
