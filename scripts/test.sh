@@ -3,6 +3,7 @@
 #  1. the suite under AddressSanitizer and UndefinedBehaviorSanitizer (g++)
 #  2. the threaded tests under ThreadSanitizer (g++)
 #  3. the libFuzzer targets for a few seconds each on their seed corpus (clang)
+#  4. a Release build of everything (g++ -O3, as a packager builds it); built, not run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -42,3 +43,7 @@ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clan
   -DCMAKE_C_COMPILER=clang -DZOR_FUZZ=ON
 cmake --build build-fuzz -j "$JOBS" --target ZorFuzzTargets
 ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$JOBS" -L fuzz
+
+section "Release build (build only)"
+configure build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+cmake --build build-release -j "$JOBS"
