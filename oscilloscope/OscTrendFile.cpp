@@ -361,6 +361,20 @@ int COscTrendFile::RewriteSegment(const std::string& path, int segment, int32_t 
     return out.SaveTo(path) ? 0 : -1;
 }
 
+std::string COscTrendFile::RecordingName(const tagLocalTime& time) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d%02d%02d %02d%02d%02d.osc", time.nYear, time.nMonth,
+                  time.nDay, time.nHour, time.nMinute, time.nSecond);
+    return name;
+}
+
+COscRecorder::Writer COscTrendFile::RecorderWriter(std::string folder) {
+    return [this, folder = std::move(folder)](const tagOscSegment& segment) {
+        Write(folder + "/" + RecordingName(segment.start), 1, segment.nFirstIndex,
+              segment.nLastIndex, false);
+    };
+}
+
 int COscTrendFile::Write(const std::string& path, int segment, int32_t first, int32_t last,
                          bool rewrite) {
     if (!InRing(first) || !InRing(last) || segment < 1 || segment > kMaxSegments)
@@ -387,8 +401,10 @@ int COscTrendFile::Check(std::istream& in, int& segments) {
     const std::vector<std::string> items = OscSplitItems(line);
     if (items[0] != kMagic)
         return kWrongMagic;
+    // The last line must lie after the first one.
     std::string last;
-    if (!reader.Seek(reader.Length() - kEndLineBytes) || !reader.ReadLine(last))
+    const int64_t lastAt = reader.Length() - kEndLineBytes;
+    if (lastAt < reader.Tell() || !reader.Seek(lastAt) || !reader.ReadLine(last))
         return kNoLastLine;
     if (last != kEndMarker)
         return kNoEndMarker;

@@ -2,6 +2,7 @@
 
 #include "LocalClock.h"
 #include "OscDefine.h"
+#include "OscRecorder.h"
 
 #include <cstdint>
 #include <istream>
@@ -61,6 +62,12 @@ public:
     // moved. 0 on success, -1 on failure (the file is then left as it was, except that
     // a new file may stay incomplete).
     int Write(const std::string& path, int segment, int32_t first, int32_t last, bool rewrite);
+
+    // Name of an automatic recording opened at `time`.
+    static std::string RecordingName(const tagLocalTime& time);
+    // The recorder's writer: each complete segment becomes a new trend file in `folder`.
+    // The file object must outlive the recorder.
+    COscRecorder::Writer RecorderWriter(std::string folder);
 
     // kValid or a negative code; on success SegmentCount() holds the header's count.
     int Check(const std::string& path);
