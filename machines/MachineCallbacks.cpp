@@ -253,29 +253,31 @@ void CMachine::OnIdentity(uint32_t count, const uint16_t* data, uint8_t result) 
 }
 
 void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result) {
-    if (TakePending(reg, count))
-        Post(WM_MACHINE_UPLOAD_BLOCK, 0);
+    const bool listed = TakePending(reg, count);
+    // A block counts as answered (0x507) only after its values are stored and its failure
+    // is posted, so whoever counts the blocks sees the whole outcome with the last one.
     if (result == RESULT_ACCEPTED) {
         Regain();
         // The upload's set goes to the file even where the values were known already.
         MarkGroupsToSave(m_decoder.StoreParameters(reg, count, data).nTouched);
-        return;
-    }
-    if (result != RESULT_NO_ANSWER) {
+    } else if (result != RESULT_NO_ANSWER) {
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
-        return;
+    } else {
+        if (Provider().UserCount(m_pManager.load()) == 1 ||
+            CSettingStore::Instance().RetryConnect())
+            LoseLink();
+        // The rest of the transfer would only time out as well.
+        Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
+        {
+            std::lock_guard lock(m_pendingMutex);
+            m_pendingBlocks.clear();
+        }
+        m_transferEnded = true;
+        m_recordWake.Notify();
+        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
     }
-    if (Provider().UserCount(m_pManager.load()) == 1 || CSettingStore::Instance().RetryConnect())
-        LoseLink();
-    // The rest of the transfer would only time out as well.
-    Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
-    {
-        std::lock_guard lock(m_pendingMutex);
-        m_pendingBlocks.clear();
-    }
-    m_transferEnded = true;
-    m_recordWake.Notify();
-    Post(WM_MACHINE_UPLOAD_STOPPED, 0);
+    if (listed)
+        Post(WM_MACHINE_UPLOAD_BLOCK, 0);
 }
 
 bool CMachine::TakePending(uint32_t reg, uint32_t count) {
