@@ -499,10 +499,6 @@ std::string CMachine::GetStateText() const {
 void CMachine::LoseLink() {
     Modify(1, TASK_TYPE_CYCLE_SORTED, TASK_STATE_SUSPENDED);
     SetConnectState(kMachineLost);
-    // The probes of a lost drive go first on its link, so the transfer's blocks would
-    // wait behind them for as long as the drive stays away.
-    if (TransferUnderWay())
-        StopTransfer();
 }
 
 void CMachine::Post(uint32_t message, intptr_t argument) const {

@@ -263,11 +263,18 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
     } else if (result != RESULT_NO_ANSWER) {
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
     } else {
-        // The rest of the transfer would only time out as well.
-        StopTransfer();
         if (Provider().UserCount(m_pManager.load()) == 1 ||
             CSettingStore::Instance().RetryConnect())
             LoseLink();
+        // The rest of the transfer would only time out as well.
+        Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
+        {
+            std::lock_guard lock(m_pendingMutex);
+            m_pendingBlocks.clear();
+        }
+        m_transferEnded = true;
+        m_recordWake.Notify();
+        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
     }
     if (listed)
         Post(WM_MACHINE_UPLOAD_BLOCK, 0);
@@ -292,17 +299,6 @@ bool CMachine::TakePending(uint32_t reg, uint32_t count) {
 bool CMachine::TransferUnderWay() const {
     std::lock_guard lock(m_pendingMutex);
     return !m_pendingBlocks.empty();
-}
-
-void CMachine::StopTransfer() {
-    Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
-    {
-        std::lock_guard lock(m_pendingMutex);
-        m_pendingBlocks.clear();
-    }
-    m_transferEnded = true;
-    m_recordWake.Notify();
-    Post(WM_MACHINE_UPLOAD_STOPPED, 0);
 }
 
 void CMachine::MarkGroupsToSave(uint32_t groups) {
