@@ -47,6 +47,9 @@ void CBitValueEditor::SetBitMode(bool bitMode) {
     for (QPushButton* button : m_bits)
         button->setEnabled(bitMode);
     m_hex->setEnabled(bitMode);
+    // A signed or fractional entry of the plain mode has no bits: show the held value.
+    if (bitMode)
+        SetValue(m_value);
 }
 
 QGridLayout* CBitValueEditor::BitLayout(QLabel* highRowLabel, QLabel* lowRowLabel) {

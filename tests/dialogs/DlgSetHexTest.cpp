@@ -113,6 +113,7 @@ TEST_F(DlgSetHexTest, OtherTypesArePlainSignedDecimalEntries) {
     m_dialog.setType(CDlgSetHex::kBitType);
     EXPECT_TRUE(Bit(3)->isEnabled());
     EXPECT_TRUE(Hex()->isEnabled());
+    EXPECT_EQ(Decimal()->text(), "0");
 }
 
 TEST_F(DlgSetHexTest, OkKeepsTheDialogOpenOutsideTheLimits) {
