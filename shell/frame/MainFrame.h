@@ -93,11 +93,17 @@ private:
     void OnResetView();
     void OnExtendEnter();
     void SetExtendedMode(bool on);
+    // Opens the manual at the page of a help context (CHelpContext); views call it from
+    // their help commands.
+    void OpenHelp(int context);
     void OnSettings();
     void OnPassword();
     void OnAbout();
     void OnUserManual();
     void OnHelp();
+    // Opens a file of Help/ ("page" or "page#anchor") in the desktop's browser; says
+    // where the file is when no browser starts.
+    void OpenHelpFile(const std::string& target);
     void OnMessage(uint32_t nMessage, uintptr_t wParam, intptr_t lParam);
     void UpdateStatus();
     void ShowTypeError();
