@@ -57,6 +57,9 @@ public:
     QString StatusText(enStatusPart part) const;
     // The model check's list of drives, while it is open.
     CDlgTypeError* TypeErrorDialog() const;
+    // Opens the manual at the page of a help context (CHelpContext); views call it from
+    // their help commands.
+    void OpenHelp(int context);
 
     // The extended parameter mode shows every drive's hidden group.
     static bool IsExtendedMode();
@@ -93,9 +96,6 @@ private:
     void OnResetView();
     void OnExtendEnter();
     void SetExtendedMode(bool on);
-    // Opens the manual at the page of a help context (CHelpContext); views call it from
-    // their help commands.
-    void OpenHelp(int context);
     void OnSettings();
     void OnPassword();
     void OnAbout();
