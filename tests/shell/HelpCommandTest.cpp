@@ -89,6 +89,17 @@ TEST_F(HelpCommandTest, HelpOpensThePageOfTheFocusedViewInTheProgramsLanguage) {
     }
 }
 
+// Without a browser the program says which file it wanted to show (the offscreen
+// platform of the tests has none).
+TEST_F(HelpCommandTest, WithoutABrowserTheProgramNamesTheFile) {
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_TRUE(Start());
+    m_app->MainFrame()->OnCommand(ID_HELP_USER);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_NE(m_messages.back().find(m_folder + "/Help/en/index.html"), std::string::npos)
+        << m_messages.back();
+}
+
 } // namespace
 
 #include "HelpCommandTest.moc"
