@@ -1,5 +1,6 @@
 #include "HistoryRows.h"
 #include "ConverterFile.h"
+#include "HistoryCsv.h"
 #include "ManualClock.h"
 #include "RecordFixture.h"
 #include "TempFolder.h"
@@ -106,6 +107,24 @@ TEST_F(HistoryReadTest, ReadsTodayAndOtherDaysAndKeepsRowsOnFailure) {
     // Another day's file is read from its own month folder.
     ASSERT_TRUE(CHistoryRows::ReadDay(m_file, CConverterFile::DAY_FAULT, {2026, 12, 12}, records));
     EXPECT_TRUE(records.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HistoryCsvTest, QuotesOnlyCellsThatNeedIt) {
+    const std::string text = CHistoryCsv::Text(
+        {"Time", "Fault", "Output frequency (Hz)"},
+        {{"2026-12-13 12:34:56", "E0 E2", "50.00"}, {"2026-12-13 12:35:00", "a,b", "say \"hi\""}});
+    EXPECT_EQ(text, "\xEF\xBB\xBFTime,Fault,Output frequency (Hz)\r\n"
+                    "2026-12-13 12:34:56,E0 E2,50.00\r\n"
+                    "2026-12-13 12:35:00,\"a,b\",\"say \"\"hi\"\"\"\r\n");
+    EXPECT_EQ(CHistoryCsv::Cell("line\nbreak"), "\"line\nbreak\"");
+    CTempFolder dir;
+    ASSERT_TRUE(CHistoryCsv::Save(dir / "day.csv", {"Time"}, {{"x"}}));
+    EXPECT_EQ(ReadRaw(dir / "day.csv"), "\xEF\xBB\xBFTime\r\nx\r\n");
+    EXPECT_FALSE(CHistoryCsv::Save(dir / "missing/day.csv", {"Time"}, {}));
 }
 
 } // namespace
