@@ -18,6 +18,7 @@ CFormViewHistoryAlarm::CFormViewHistoryAlarm(const CKSLanHandle* lan, QWidget* p
       m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)) {
     setAccessibleName("CFormViewHistoryAlarm");
     m_list->SetExtendedStyle(TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
+    m_list->setRootIsDecorated(false); // a flat list: no room kept for branches
     m_list->setAccessibleName("CFormViewHistoryAlarm.list");
     m_export->setText(Text("IDS_CFormViewHistoryAlarm_str1"));
     m_export->setAccessibleName(m_export->text());
@@ -51,7 +52,7 @@ void CFormViewHistoryAlarm::RebuildColumns() {
         m_list->DeleteColumn(0);
     for (size_t i = 0; i < m_titles.size(); ++i)
         m_list->InsertColumn(static_cast<int>(i), QString::fromStdString(m_titles[i]), TLCFMT_LEFT,
-                             i == 0 ? 150 : 100);
+                             i == 0 ? 160 : 100);
 }
 
 bool CFormViewHistoryAlarm::ShowDay(const tagHistoryDate& date) {
