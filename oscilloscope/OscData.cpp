@@ -165,6 +165,21 @@ void COscData::ReleaseAll() {
         ReleaseChannel(i);
 }
 
+bool COscData::RestoreChannel(int index, const tagOscChannel& channel) {
+    if (index < 0 || index >= kOscChannels)
+        return false;
+    ReleaseChannel(index);
+    tagOscChannel& slot = m_channels[index];
+    slot = channel;
+    slot.pRing = Ring(index);
+    slot.bUsed = 1;
+    const auto freeKey = std::find(m_keys.begin(), m_keys.end(), 0u);
+    if (freeKey != m_keys.end())
+        *freeKey = SignalKey(slot.nDrive, slot.nBitNo, slot.nSignal);
+    ++m_nUsed;
+    return true;
+}
+
 void COscData::ResetSamples() {
     for (int ring = 0; ring < kOscRings; ++ring)
         EmptyRing(ring);

@@ -67,6 +67,9 @@ public:
     // Back to the start values; the ring is emptied.
     void ReleaseChannel(int index);
     void ReleaseAll();
+    // Puts a channel read from a file into slot `index` (0 … 19) in use, with its key;
+    // the slot is released first and keeps its ring. False for a slot outside 0 … 19.
+    bool RestoreChannel(int index, const tagOscChannel& channel);
     // Empties every ring and forgets what the channels received (keys, seen range).
     void ResetSamples();
 
