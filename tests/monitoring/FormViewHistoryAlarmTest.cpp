@@ -1,5 +1,6 @@
 #include "FormViewHistoryAlarm.h"
 #include "ConverterFile.h"
+#include "FormViewHistoryStatus.h"
 #include "HistoryCsv.h"
 #include "ManualClock.h"
 #include "RecordFixture.h"
@@ -138,6 +139,42 @@ TEST_F(FormViewHistoryAlarmTest, NewFaultRefreshesTodayAndExportWritesTheShownRo
     ASSERT_TRUE(m_view->DateBar()->ShowDate({2025, 12, 31}));
     m_view->OnFaultRecord();
     EXPECT_EQ(m_view->List()->GetItemCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormViewHistoryStatusTest, StateRecordsOfTheDayWithTheRecordedEntries) {
+    CManualClock clock{tagLocalTime{2026, 3, 1, 8, 0, 0, 0, 0}};
+    CLocalClock::SetSource(&clock);
+    CTempFolder dir;
+    CKSLanHandle lan;
+    LoadShippedLanguage(lan, dir / "setting.ini", "CN");
+    tagConverterInfo drive;
+    drive.strMachineType = "VX410";
+    drive.strKey = "D1";
+    CConverterFile file;
+    ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
+    ASSERT_TRUE(file.AddState(Values({45'296'000, static_cast<int32_t>(0x1388FFF6u), 0x02100000})));
+    const tagRecordFixture fixture("VX410", kLinkSerial, "CN");
+    {
+        CFormViewHistoryStatus view(&lan);
+        view.SetDrive(fixture.model, &file);
+        CTreeListCtrl* list = view.List();
+        ASSERT_EQ(list->GetColumnCount(), 4);
+        EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "时间");
+        EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString(), "Torque");
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(list->GetItemOfRow(0), 0), "2026-03-01 12:34:56");
+        EXPECT_EQ(list->GetItemText(list->GetItemOfRow(0), 2), "-1.0");
+        EXPECT_EQ(view.DateBar()->YearBox()->currentText(), "2026年");
+        ASSERT_TRUE(file.AddState(Values({45'297'000, 1, 2})));
+        view.OnStateRecord();
+        EXPECT_EQ(list->GetItemCount(), 2);
+    }
+    file.Close();
+    CLocalClock::SetSource(nullptr);
 }
 
 } // namespace
