@@ -1,6 +1,7 @@
 #include "FormViewHistoryAlarm.h"
 #include "ConverterFile.h"
 #include "FormViewHistoryStatus.h"
+#include "FormviewAlarmHandle.h"
 #include "HistoryCsv.h"
 #include "ManualClock.h"
 #include "RecordFixture.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -174,6 +176,51 @@ TEST(FormViewHistoryStatusTest, StateRecordsOfTheDayWithTheRecordedEntries) {
         EXPECT_EQ(list->GetItemCount(), 2);
     }
     file.Close();
+    CLocalClock::SetSource(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormviewAlarmHandleTest, ListsAlarmEntriesAndStaysEmptyForOtherModels) {
+    CManualClock clock{tagLocalTime{2026, 3, 1, 8, 0, 0, 0, 0}};
+    CLocalClock::SetSource(&clock);
+    CTempFolder dir;
+    CKSLanHandle lan;
+    LoadShippedLanguage(lan, dir / "setting.ini");
+    struct Case {
+        const char* model;
+        int rows;
+    };
+    for (const Case c : {Case{"VX7100", 2}, Case{"VX410", 0}}) {
+        tagConverterInfo drive;
+        drive.strMachineType = c.model;
+        drive.strKey = c.model;
+        CConverterFile file;
+        ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
+        file.AddAlarmHandle(Values({45'296'000, 1, 98, 5, 0}));
+        file.AddAlarmHandle(Values({45'297'000, 0, 98, 5, 0}));
+        const tagRecordFixture fixture(c.model);
+        {
+            CFormviewAlarmHandle view(&lan);
+            view.SetDrive(fixture.model, &file);
+            CTreeListCtrl* list = view.List();
+            ASSERT_EQ(list->GetColumnCount(), 2);
+            EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Handling");
+            ASSERT_EQ(list->GetItemCount(), c.rows) << c.model;
+            if (c.rows == 2) {
+                EXPECT_EQ(list->GetItemText(list->GetItemOfRow(0), 1), "0 E84;2 E86");
+                EXPECT_EQ(list->GetItemText(list->GetItemOfRow(1), 1), "");
+            }
+            EXPECT_TRUE(view.DateBar()->ShowDate({2026, 2, 27}));
+            EXPECT_EQ(list->GetItemCount(), 0);
+        }
+        file.Close();
+    }
+    // Another day's query made no alarm-handling file for the model that has none.
+    EXPECT_FALSE(std::filesystem::exists(dir / "VX410/2/alarmhandle_27.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "VX7100/2/alarmhandle_27.db"));
     CLocalClock::SetSource(nullptr);
 }
 
