@@ -3,12 +3,12 @@
 #include "CtlDrive.h"
 #include "CtlOutput.h"
 #include "CtlProgress.h"
-#include "CtlRecordText.h"
 #include "CtlSession.h"
 #include "CtlText.h"
 #include "DataFile.h"
 #include "LocalClock.h"
 #include "ModelData.h"
+#include "RecordText.h"
 #include "StoragePath.h"
 
 #include <atomic>
@@ -30,6 +30,12 @@ std::string Printf(const char* format, auto... args) {
 
 int32_t MillisecondOfDay(const tagLocalTime& t) {
     return ((t.nHour * 60 + t.nMinute) * 60 + t.nSecond) * 1000 + t.nMillisecond;
+}
+
+// A bit-mapped model reports its current fault as the alarm entry's position, not a code.
+std::string CurrentFaultName(const std::string& model, const tagAlarmTable* alarms, int32_t code) {
+    return CRecordText::IsBitMapped(model) ? CRecordText::EntryName(alarms, code)
+                                           : CRecordText::CodeName(alarms, code);
 }
 
 std::vector<std::string> Names(CCtlSession& session) {
@@ -162,15 +168,14 @@ int CCtlCommands::Faults() {
                     const tagValueInfo& record = *file.GetTip(r);
                     const int32_t ms = record.nValueNum > 0 ? record.nValue[0] : 0;
                     std::string code;
-                    if (fault && !CCtlRecordText::IsBitMapped(drive.Model()) &&
-                        record.nValueNum > 1)
+                    if (fault && !CRecordText::IsBitMapped(drive.Model()) && record.nValueNum > 1)
                         code = std::to_string(record.nValue[1]);
                     else if (!fault && drive.Model() == "VX7100" && record.nValueNum > 2)
                         code = std::to_string(record.nValue[2]);
                     rows[i].push_back(
-                        {CCtlRecordText::RecordTime(y, m, d, ms), fault ? "fault" : "alarm", code,
-                         fault ? CCtlRecordText::FaultName(model, alarms, record, noFault)
-                               : CCtlRecordText::AlarmHandleText(model, alarms, record)});
+                        {CRecordText::RecordTime(y, m, d, ms), fault ? "fault" : "alarm", code,
+                         fault ? CRecordText::FaultName(model, alarms, record, noFault)
+                               : CRecordText::AlarmHandleText(model, alarms, record)});
                 }
             }
         }
@@ -180,9 +185,9 @@ int CCtlCommands::Faults() {
         if (code >= 0) {
             const tagLocalTime at = CLocalClock::Now();
             rows[i].push_back(
-                {CCtlRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
+                {CRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)),
                  "current", std::to_string(code),
-                 CCtlRecordText::CodeName(drive.Model(), drive.ModelData().alarms.get(), code)});
+                 CurrentFaultName(drive.Model(), drive.ModelData().alarms.get(), code)});
         }
         progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str24", "%s records",
                                                      {std::to_string(rows[i].size())})
@@ -233,7 +238,7 @@ int CCtlCommands::Monitor() {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.nIntervalMs));
         const tagLocalTime at = CLocalClock::Now();
         const std::string time =
-            CCtlRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)) +
+            CRecordText::RecordTime(at.nYear, at.nMonth, at.nDay, MillisecondOfDay(at)) +
             Printf(".%03d", at.nMillisecond);
         for (size_t i = 0; i < drives.size(); ++i) {
             CCtlDrive& drive = *drives[i];

@@ -1,23 +1,13 @@
 #include "CtlOutput.h"
 
-#include <cstdio>
+#include "HistoryCsv.h"
 
-std::string CCtlOutput::CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
+#include <cstdio>
 
 std::string CCtlOutput::CsvRow(const std::vector<std::string>& fields) {
     std::string row;
     for (size_t i = 0; i < fields.size(); ++i)
-        row += (i ? "," : "") + CsvField(fields[i]);
+        row += (i ? "," : "") + CHistoryCsv::Cell(fields[i]);
     return row;
 }
 

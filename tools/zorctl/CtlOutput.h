@@ -7,8 +7,7 @@
 // Text of zorctl's results: CSV fields and JSON values.
 class CCtlOutput {
 public:
-    // A CSV field, quoted when it holds a comma, a quote or a line break.
-    static std::string CsvField(std::string_view text);
+    // A CSV line without its end, fields quoted as the history export quotes its cells.
     static std::string CsvRow(const std::vector<std::string>& fields);
     // A JSON string with its quotes.
     static std::string Json(std::string_view text);

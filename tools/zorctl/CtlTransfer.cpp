@@ -534,7 +534,7 @@ int CCtlTransfer::Download() {
                       {"mismatched", CCtlOutput::JsonArray(labels(mismatched))}})
               << "\n";
     } else if (!m_options.bDryRun) {
-        m_out << "backup," << CCtlOutput::CsvField(backup) << "\n";
+        m_out << CCtlOutput::CsvRow({"backup", backup}) << "\n";
         m_out << "written," << items.size() << "\n";
         for (const std::string& code : labels(refused))
             m_out << "refused," << code << "\n";

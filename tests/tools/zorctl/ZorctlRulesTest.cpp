@@ -1,7 +1,7 @@
 // zorctl's rules without a drive: CSV lines, record texts and message texts.
-#include "CtlRecordText.h"
 #include "CtlText.h"
 #include "CtlTransfer.h"
+#include "RecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +58,15 @@ TEST_F(ZorctlRecordTextTest, FaultNamesByCodeOrByBits) {
         {"eVARG", {45296000, 1, 0, INT32_MIN}, "e0 e95"}, // every set bit, in order
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CCtlRecordText::FaultName(c.model, &m_alarms, Record(c.values), "No fault"),
-                  c.name)
+        EXPECT_EQ(CRecordText::FaultName(c.model, &m_alarms, Record(c.values), "No fault"), c.name)
             << c.model << " " << c.values[1];
-    tagValueInfo text = Record({45296000, 3});
+    // A record the drive refused to fill: its text belongs to the parameter columns, the
+    // name still comes from value 1.
+    tagValueInfo text = Record({45296000, 105});
     text.nStrNum = 1;
-    text.strValue[0] = "????";
-    EXPECT_EQ(CCtlRecordText::FaultName("VX410", &m_alarms, text, "No fault"), "????");
-    EXPECT_EQ(CCtlRecordText::RecordTime(2026, 12, 13, 45296000), "2026-12-13 12:34:56");
+    text.strValue[0] = "refused";
+    EXPECT_EQ(CRecordText::FaultName("VX410", &m_alarms, text, "No fault"), "e5");
+    EXPECT_EQ(CRecordText::RecordTime(2026, 12, 13, 45296000), "2026-12-13 12:34:56");
 }
 
 TEST_F(ZorctlRecordTextTest, AlarmHandlingWordsBySourceAndModel) {
@@ -83,7 +84,7 @@ TEST_F(ZorctlRecordTextTest, AlarmHandlingWordsBySourceAndModel) {
         {"eVARG", {0, 0, 1, 1, 1, 1}, ""}, // not valid
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CCtlRecordText::AlarmHandleText(c.model, &m_alarms, Record(c.values)), c.text)
+        EXPECT_EQ(CRecordText::AlarmHandleText(c.model, &m_alarms, Record(c.values)), c.text)
             << c.model << " " << c.values[2];
 }
 
