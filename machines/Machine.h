@@ -109,7 +109,8 @@ public:
     int HiddenGroup() const;
     static void SetExtendedMode(bool on);
     static bool ExtendedMode();
-    // The drive password parameter as group * 256 + number: P29.00 on VX7100, else P07.00.
+    // The drive password parameter as group * 256 + number (machine list column 6:
+    // P29.00 on VX7100, else P07.00).
     int PasswordCode() const;
     // The selection view's parameters, kept as the drive file's marks (value 0 holds
     // group * 65536 + number). True when the selection changed and its mark was stored.

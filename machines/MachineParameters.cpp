@@ -17,6 +17,7 @@ constexpr int32_t kSelectionGroupFactor = 65536;
 constexpr int kPasswordGroupVx7100 = 29;
 constexpr int kPasswordGroup = 7;
 constexpr int kPasswordCodeFactor = 256;
+constexpr size_t kColPasswordCode = 5; // machine list column 6
 // Parameters the transfer dialogs mark: set on the drive itself.
 constexpr int32_t kSpecialModeOnDrive = 2;
 
@@ -71,6 +72,9 @@ int CMachine::HiddenGroup() const {
 }
 
 int CMachine::PasswordCode() const {
+    // The machine list names it (column 6); P29.00 and P07.00 are what it holds.
+    if (m_record && m_record->values[kColPasswordCode] > 0)
+        return m_record->values[kColPasswordCode];
     return (m_model == "VX7100" ? kPasswordGroupVx7100 : kPasswordGroup) * kPasswordCodeFactor;
 }
 
