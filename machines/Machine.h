@@ -100,6 +100,9 @@ public:
     // One-shot reads of every code of a group (0x500 per answered block); false without
     // a link or when the group has no code on the link.
     bool ReadGroup(int group);
+    // The groups (bit g for group g) whose codes lie in a register range, such as the
+    // range a 0x500 names, so a grid knows whether its group got new values.
+    uint32_t GroupsOfRange(uint32_t reg, uint32_t count) const;
     // The address of a code on the drive's link, -1 when the model has none.
     int32_t CodeRegister(int group, int number) const;
     // WriteParameter to the code's address on the drive's link.

@@ -47,6 +47,14 @@ bool CMachine::ReadGroup(int group) {
     return queued;
 }
 
+uint32_t CMachine::GroupsOfRange(uint32_t reg, uint32_t count) const {
+    uint32_t groups = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (const int slot = m_decoder.SlotOfRegister(reg + i); slot >= 0)
+            groups |= 1u << (slot / CMachineDecoder::kSlotsPerGroup);
+    return groups;
+}
+
 int32_t CMachine::CodeRegister(int group, int number) const {
     if (!m_data)
         return -1;

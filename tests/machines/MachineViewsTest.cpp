@@ -121,6 +121,9 @@ TEST_F(MachineViewsTest, GroupReadAndWritesByCodeGoToTheCodesAddresses) {
     Read(MachineTaskKey(1, count, reg), reg, std::vector<uint16_t>(count, 7));
     EXPECT_EQ(m_log.Count(WM_MACHINE_POLL_STORED, static_cast<intptr_t>((count << 16) + reg)), 1u);
     EXPECT_EQ(machine.Data().ParameterValue(0, 0), 7);
+    EXPECT_EQ(machine.GroupsOfRange(reg, count), 1u);
+    EXPECT_EQ(machine.GroupsOfRange(820, 81), (1u << 8) | (1u << 9)); // P08.20 to P09.00
+    EXPECT_EQ(machine.GroupsOfRange(821, 79), 0u);                    // no code between
 
     EXPECT_EQ(machine.CodeRegister(0, 3), 3);
     EXPECT_EQ(machine.CodeRegister(9, 0), 900);
