@@ -8,11 +8,13 @@
 #include "MachineTestSupport.h"
 #include "ManualClock.h"
 #include "ModelRegistry.h"
+#include "OscilloRelay.h"
 #include "ParameterFile.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -354,6 +356,47 @@ TEST_F(MachineViewsTest, PollingSinkRunsOutsideTheCallback) {
     ASSERT_EQ(result.wait_for(machinetest::kPatience), std::future_status::ready);
     EXPECT_EQ(result.get(), (std::vector<uint32_t>{0x5000, 1, 77}));
     EXPECT_FALSE(blockedTheCallback);
+}
+
+TEST(OscilloRelayTest, KeepsTheNewestAnswersForASlowConsumerInOrder) {
+    COscilloRelay relay;
+    EXPECT_FALSE(relay.Start(nullptr));
+    EXPECT_FALSE(relay.Push(0x5000, 1, std::vector<uint16_t>{1}.data())); // not started
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::vector<uint16_t> seen;
+    ASSERT_TRUE(relay.Start([&](uint32_t, uint32_t, const uint16_t* words) {
+        std::lock_guard lock(mutex);
+        seen.push_back(words[0]);
+        if (seen.size() == 1) {
+            entered.set_value();
+            released.wait(); // a consumer busy painting
+        }
+    }));
+    EXPECT_TRUE(relay.IsRunning());
+    const auto push = [&](uint16_t word) { return relay.Push(0x5000, 1, &word); };
+    ASSERT_TRUE(push(0));
+    entered.get_future().wait();
+    const size_t more = COscilloRelay::kMaxQueued + 44;
+    for (size_t i = 1; i <= more; ++i)
+        ASSERT_TRUE(push(static_cast<uint16_t>(i)));
+    EXPECT_EQ(relay.Dropped(), 44u);
+    release.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + machinetest::kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::lock_guard lock(mutex);
+        if (seen.size() == COscilloRelay::kMaxQueued + 1)
+            break;
+    }
+    relay.Stop();
+    EXPECT_FALSE(relay.IsRunning());
+    EXPECT_FALSE(push(1));
+    std::vector<uint16_t> expected{0};
+    for (size_t i = 45; i <= more; ++i)
+        expected.push_back(static_cast<uint16_t>(i));
+    EXPECT_EQ(seen, expected); // the oldest waiting ones went first
 }
 
 TEST_F(MachineViewsTest, LongWritesAreSplitPerLinkAndCompletedOnce) {
