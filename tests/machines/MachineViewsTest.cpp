@@ -456,6 +456,23 @@ TEST_F(MachineViewsTest, ParameterWordFollowsTheValueAtAFixedAddress) {
     EXPECT_EQ(rated->load(), 400);
     EXPECT_EQ(machine.Data().ParameterWord(30, 0), nullptr);
     EXPECT_EQ(machine.Data().ParameterWord(0, 100), nullptr);
+
+    // A channel follows the word while the worker stores answers (no copy, no lock).
+    std::thread answers([&] {
+        for (uint16_t v = 401; v <= 1400; ++v)
+            Read(MachineTaskKey(1, 1, 201), 201, {v});
+    });
+    uint16_t last = 400;
+    int backwards = 0;
+    const auto deadline = std::chrono::steady_clock::now() + machinetest::kPatience;
+    while (last < 1400 && std::chrono::steady_clock::now() < deadline) {
+        const uint16_t now = rated->load();
+        backwards += now < last;
+        last = now;
+    }
+    answers.join();
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(last, 1400);
 }
 
 // ---- readings and records across threads (run under ThreadSanitizer) -----------------
