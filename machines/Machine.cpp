@@ -208,10 +208,12 @@ bool CMachine::ReleaseManager() {
     manager->UserModifyTask(action, TASK_STATE_REMOVE);
     Provider().RemoveManager(manager, this);
     m_oscilloRelay.Stop();
-    // What the transfer still waited for will not come.
+    // What the transfer still waited for will not come: its progress ends now, not
+    // after the progress dialog's time-out.
     if (m_transfers.Abandon(RESULT_NO_ANSWER) > 0) {
         m_transferEnded = true;
         m_recordWake.Notify();
+        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
     }
     std::lock_guard lock(m_pendingMutex);
     m_splitWrites.clear();

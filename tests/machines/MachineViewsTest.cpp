@@ -286,6 +286,9 @@ TEST_F(MachineViewsTest, ADisconnectDuringATransferListsWhatWasNotAnswered) {
     EXPECT_EQ(results[0].nStatus, 0);
     EXPECT_EQ(std::string(results[0].ReasonKey()), "IDS_DlgUpDownResult_str9");
     EXPECT_EQ(machine.PendingCount(), 0u);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u);
+    machine.Disconnect(); // nothing under way: nothing to stop
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u);
 }
 
 TEST_F(MachineViewsTest, ParameterFileHoldsTheValuesOfTheModel) {
