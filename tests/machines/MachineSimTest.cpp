@@ -182,6 +182,7 @@ TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
 
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(machine.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);
@@ -222,6 +223,8 @@ TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
     CSettingStore::Instance().SetRetryConnect(true);
 
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    // Else the few blocks of the upload may all be answered before the drive falls silent.
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(lost.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     ASSERT_TRUE(WaitState(lost, kMachineLost));
@@ -332,6 +335,7 @@ TEST_F(MachineSimTest, NoProbesWhenReconnectingIsOff) {
     ASSERT_TRUE(ConnectUdp(machine));
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(machine.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);   // alone on its link
