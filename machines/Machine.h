@@ -233,8 +233,8 @@ private:
         uint16_t wOldValue = 0;
         bool bPending = false;
     };
-    // A write split into parts: its first register, the keys of its parts not yet
-    // answered and whether it has been reported.
+    // A write split into parts, listed until it is reported: its first register and the
+    // keys of its parts not answered yet.
     struct tagSplitWrite {
         uint32_t nFirst;
         std::vector<uint32_t> keys;
