@@ -4,6 +4,7 @@
 #include "ConverterFile.h"
 #include "IniProfile.h"
 #include "LinkTestSupport.h"
+#include "LocalClock.h"
 #include "Machine.h"
 #include "MachineDefine.h"
 #include "MachineTestSupport.h"
@@ -356,6 +357,29 @@ TEST_F(MachineSimTest, InjectedFaultIsReportedAndRecordedInTodaysFaultFile) {
     ASSERT_EQ(drive.file.GetFaultCount(), 1);
     EXPECT_EQ(drive.file.GetFault(0)->nValue[1], 1);
     EXPECT_EQ(drive.file.GetFault(0)->nValueNum, 2 + 7); // code and 7 fault parameters
+}
+
+TEST_F(MachineSimTest, InjectedFaultWordsShowInTheReadingsAndTodaysRecords) {
+    machinetest::LoadModels({"VX7100"});
+    ASSERT_TRUE(StartSim({"--udp", std::string(kRta180) + ":VX7100"}));
+    CMachine& machine = *Add("VX7100", 1, Ip(kRta180)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    m_sim.Send(std::string("fault ") + kRta180 + " 94"); // fault word 5, bit 14
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (94 << 16) + kNoticeFaultLow));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_FAULT_RECORD, 0));
+    const tagMachineReadings readings = machine.Readings();
+    ASSERT_EQ(readings.faultWords.size(), 6u);
+    EXPECT_EQ(readings.faultWords[5], 1u << 14);
+    EXPECT_EQ(readings.nPendingFault, 94);
+    EXPECT_EQ(readings.nConnectState, kMachineConnected);
+    // Read while the object's threads run; masks of 32 entries, entry 94 in the third.
+    const tagLocalTime today = CLocalClock::Now();
+    std::vector<tagValueInfo> records;
+    ASSERT_TRUE(machine.RecordsOfDay(CConverterFile::DAY_FAULT, today.nMonth, today.nDay, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nValue[3], 1 << 30);
+    EXPECT_EQ(machine.RecordCountOfDay(CConverterFile::DAY_FAULT, today.nMonth, today.nDay), 1);
 }
 
 TEST_F(MachineSimTest, StateRecordsFollowTheRecordInterval) {
