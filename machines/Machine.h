@@ -288,7 +288,7 @@ private:
                                                    const uint16_t* values) const;
     void CompleteBlock(std::vector<tagTransferResult>& parameters, const uint16_t* data,
                        uint8_t result) const;
-    std::string HeldText(int group, int number) const;
+    void SetResultValue(tagTransferResult& result, std::optional<uint16_t> value) const;
     void MarkGroupsToSave(uint32_t groups);
     bool TransferUnderWay() const;
     void SaveGroups(uint32_t groups);

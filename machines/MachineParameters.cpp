@@ -193,10 +193,12 @@ enErrorMessage CMachine::SaveParameterFile(const std::string& path) const {
     return CParameterFile::Write(path, m_model, records);
 }
 
-std::string CMachine::HeldText(int group, int number) const {
-    if (!m_decoder.IsRead(group, number))
-        return "";
-    return ParameterText(group, number, m_decoder.ParameterValue(group, number));
+void CMachine::SetResultValue(tagTransferResult& result, std::optional<uint16_t> value) const {
+    // Without a value to send, the one held; none while the drive never gave it.
+    if (!value && m_decoder.IsRead(result.nGroup, result.nNumber))
+        value = m_decoder.ParameterValue(result.nGroup, result.nNumber);
+    result.wValue = value.value_or(CMachineDecoder::kUnknown);
+    result.strText = value ? ParameterText(result.nGroup, result.nNumber, *value) : "";
 }
 
 std::vector<tagTransferResult> CMachine::BlockParameters(uint32_t reg, uint32_t count,
@@ -210,8 +212,7 @@ std::vector<tagTransferResult> CMachine::BlockParameters(uint32_t reg, uint32_t 
         parameter.nGroup = slot / CMachineDecoder::kSlotsPerGroup;
         parameter.nNumber = slot % CMachineDecoder::kSlotsPerGroup;
         parameter.bWrite = values != nullptr;
-        parameter.strText = values ? ParameterText(parameter.nGroup, parameter.nNumber, values[i])
-                                   : HeldText(parameter.nGroup, parameter.nNumber);
+        SetResultValue(parameter, values ? std::optional<uint16_t>(values[i]) : std::nullopt);
         const int position =
             m_data ? CPollPlan::Position(*m_data, parameter.nGroup, parameter.nNumber) : -1;
         const tagParameter* definition =
@@ -227,8 +228,8 @@ void CMachine::CompleteBlock(std::vector<tagTransferResult>& parameters, const u
     for (tagTransferResult& parameter : parameters) {
         parameter.byResult = result;
         parameter.nStatus = result == RESULT_ACCEPTED ? 1 : 0;
-        // A read's text is the value it brought (stored by now); a write's, the value sent.
+        // A read's value is the one it brought (stored by now); a write's, the one sent.
         if (!parameter.bWrite && data != nullptr && result == RESULT_ACCEPTED)
-            parameter.strText = HeldText(parameter.nGroup, parameter.nNumber);
+            SetResultValue(parameter, std::nullopt);
     }
 }

@@ -12,10 +12,11 @@ struct tagTransferResult {
     int nStatus = 0; // 1 transferred, 0 failed
     int nGroup = 0;
     int nNumber = 0;
-    std::string strText;   // the value read, or the value written; "" when none is known
-    uint8_t byResult = 0;  // the transaction's result code; 0 when transferred
-    bool bWrite = false;   // a download's write, else an upload's read
-    bool bSpecial = false; // a parameter set on the drive itself (special mode 2)
+    std::string strText;      // the value read, or the value written; "" when none is known
+    uint16_t wValue = 0xFFFF; // the same value raw (option parameters show their option)
+    uint8_t byResult = 0;     // the transaction's result code; 0 when transferred
+    bool bWrite = false;      // a download's write, else an upload's read
+    bool bSpecial = false;    // a parameter set on the drive itself (special mode 2)
 
     // The language keys of the result dialog's reason: the special-parameter text, or
     // no answer against a refusal; then while reading or while writing.

@@ -229,12 +229,14 @@ TEST_F(MachineViewsTest, UploadResultsListEveryParameterWithItsReason) {
     EXPECT_EQ(read.nGroup, 0);
     EXPECT_EQ(read.nNumber, machine.Data().SlotOfRegister(blocks[0] >> 16) % 100);
     EXPECT_EQ(read.strText, machine.ParameterText(read.nGroup, read.nNumber, 1));
+    EXPECT_EQ(read.wValue, 1);
     EXPECT_FALSE(read.bWrite);
     const tagTransferResult& refused = results[blocks[0] & 0xFFFF];
     EXPECT_EQ(refused.nStatus, 0);
     EXPECT_EQ(std::string(refused.ReasonKey()), "IDS_DlgUpDownResult_str10");
     EXPECT_EQ(std::string(refused.DirectionKey()), "IDS_DlgUpDownResult_str11");
     EXPECT_EQ(refused.strText, ""); // nothing known of it
+    EXPECT_EQ(refused.wValue, CMachineDecoder::kUnknown);
     const tagTransferResult& unanswered = results.back();
     EXPECT_EQ(unanswered.nStatus, 0);
     EXPECT_EQ(std::string(unanswered.ReasonKey()), "IDS_DlgUpDownResult_str9");
@@ -263,6 +265,7 @@ TEST_F(MachineViewsTest, DownloadResultsCarryTheWrittenTextsAndClearingDropsTheR
     EXPECT_TRUE(results[0].bWrite);
     EXPECT_EQ(results[1].nStatus, 0);
     EXPECT_EQ(results[1].strText, "35.00");
+    EXPECT_EQ(results[1].wValue, 3500);
     EXPECT_EQ(std::string(results[1].DirectionKey()), "IDS_DlgUpDownResult_str12");
     EXPECT_EQ(machine.PendingCount(), 1u);
 
