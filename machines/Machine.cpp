@@ -424,9 +424,14 @@ bool CMachine::WriteSplit(uint32_t reg, uint32_t count, const uint16_t* values, 
                           uint32_t part) {
     if (m_pManager.load() == nullptr)
         return false;
+    // The parts are keyed with their own counts, so that a one-register write to the
+    // same address is not merged into a part still queued.
+    const auto partKey = [&](uint32_t done) {
+        return MachineTaskKey(0, std::min(part, count - done), reg + done);
+    };
     tagSplitWrite split{reg, {}};
     for (uint32_t done = 0; done < count; done += part)
-        split.keys.push_back(MachineTaskKey(0, 1, reg + done));
+        split.keys.push_back(partKey(done));
     {
         // Listed first: the first part may be answered before the last is queued.
         std::lock_guard lock(m_pendingMutex);
@@ -434,7 +439,7 @@ bool CMachine::WriteSplit(uint32_t reg, uint32_t count, const uint16_t* values, 
         m_splitWrites.push_back(split);
     }
     for (uint32_t done = 0; done < count; done += part) {
-        if (AddTask(TASK_TYPE_ONCE_FIRST, MachineTaskKey(0, 1, reg + done), func, reg + done,
+        if (AddTask(TASK_TYPE_ONCE_FIRST, partKey(done), func, reg + done,
                     std::min(part, count - done), 0, &SFunCallback_WriteDone, values + done, 0, 0,
                     kSplitWriteFlag | reg))
             continue;

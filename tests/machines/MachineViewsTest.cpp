@@ -409,14 +409,20 @@ TEST_F(MachineViewsTest, LongWritesAreSplitPerLinkAndCompletedOnce) {
     struct tagCase {
         int linkType;
         uint8_t func;
-        std::vector<uint32_t> parts; // registers of the parts
+        std::vector<std::pair<uint32_t, uint32_t>> parts; // register, count
     };
     const tagCase cases[] = {
-        {1, FUNC_WRITE_SEVERAL_UDP, {0x3400, 0x3464}}, // 100 + 28 on Ethernet
+        {1, FUNC_WRITE_SEVERAL_UDP, {{0x3400, 100}, {0x3464, 28}}},
         {3,
          FUNC_WRITE_REGISTERS,
-         {0x3400, 0x3410, 0x3420, 0x3430, // 8 x 16 on a line
-          0x3440, 0x3450, 0x3460, 0x3470}},
+         {{0x3400, 16},
+          {0x3410, 16},
+          {0x3420, 16},
+          {0x3430, 16},
+          {0x3440, 16},
+          {0x3450, 16},
+          {0x3460, 16},
+          {0x3470, 16}}},
     };
     std::vector<uint16_t> block(128);
     std::iota(block.begin(), block.end(), uint16_t{1});
@@ -425,26 +431,30 @@ TEST_F(MachineViewsTest, LongWritesAreSplitPerLinkAndCompletedOnce) {
         CMachine& machine = Connected("VX410", c.linkType);
         m_log.Clear();
         const int before = Tasks(TASK_TYPE_ONCE_FIRST);
+        // A one-register write to the block's address stays a task of its own.
+        const uint16_t one = 1;
+        ASSERT_TRUE(machine.WriteRegisters(0x3400, 1, &one, FUNC_WRITE_REGISTER));
         ASSERT_TRUE(machine.WriteRegisters(0x3400, 128, block.data(), c.func));
-        EXPECT_EQ(Tasks(TASK_TYPE_ONCE_FIRST), before + static_cast<int>(c.parts.size()));
-        for (uint32_t part : c.parts) {
+        EXPECT_EQ(Tasks(TASK_TYPE_ONCE_FIRST), before + 1 + static_cast<int>(c.parts.size()));
+        const auto answer = [&](const std::pair<uint32_t, uint32_t>& part, uint8_t result) {
+            Answer(&CMachine::SFunCallback_WriteDone, MachineTaskKey(0, part.second, part.first),
+                   c.func, part.first, {}, result, kSplitWriteFlag | 0x3400);
+        };
+        for (const auto& part : c.parts) {
             EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE), 0u);
-            Answer(&CMachine::SFunCallback_WriteDone, MachineTaskKey(0, 1, part), c.func, part, {},
-                   RESULT_ACCEPTED, kSplitWriteFlag | 0x3400);
+            answer(part, RESULT_ACCEPTED);
         }
         EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE), 1u);
         EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE, done), 1u);
 
         // A refused part ends the write: the rest is not sent, the refusal reported once.
         ASSERT_TRUE(machine.WriteRegisters(0x3400, 128, block.data(), c.func));
-        Answer(&CMachine::SFunCallback_WriteDone, MachineTaskKey(0, 1, 0x3400), c.func, 0x3400, {},
-               kRefused, kSplitWriteFlag | 0x3400);
+        answer(c.parts[0], kRefused);
         EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE, (0x3400 << 16) + kRefused), 1u);
         EXPECT_EQ(m_log.Count(WM_MACHINE_NOTICE, (0x3400 << 16) + kRefused), 1u);
         EXPECT_EQ(Tasks(TASK_TYPE_ONCE_FIRST, TASK_STATE_REMOVE),
                   static_cast<int>(c.parts.size()) - 1);
-        Answer(&CMachine::SFunCallback_WriteDone, MachineTaskKey(0, 1, c.parts[1]), c.func,
-               c.parts[1], {}, RESULT_ACCEPTED, kSplitWriteFlag | 0x3400);
+        answer(c.parts[1], RESULT_ACCEPTED);
         EXPECT_EQ(m_log.Count(WM_MACHINE_WRITE_DONE), 2u);
     }
     EXPECT_FALSE(m_machine->WriteRegisters(0xFFC0, 128, block.data(), FUNC_WRITE_REGISTERS));
