@@ -210,11 +210,8 @@ bool CMachine::ReleaseManager() {
     m_oscilloRelay.Stop();
     // What the transfer still waited for will not come: its progress ends now, not
     // after the progress dialog's time-out.
-    if (m_transfers.Abandon(RESULT_NO_ANSWER) > 0) {
-        m_transferEnded = true;
-        m_recordWake.Notify();
-        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
-    }
+    if (TransferUnderWay())
+        StopTransfer();
     std::lock_guard lock(m_pendingMutex);
     m_splitWrites.clear();
     m_pendingWrite.bPending = false;
@@ -569,6 +566,10 @@ std::string CMachine::GetStateText() const {
 void CMachine::LoseLink() {
     Modify(1, TASK_TYPE_CYCLE_SORTED, TASK_STATE_SUSPENDED);
     SetConnectState(kMachineLost);
+    // The probes of a lost drive go first on its link, so the transfer's blocks would
+    // wait behind them for as long as the drive stays away.
+    if (TransferUnderWay())
+        StopTransfer();
 }
 
 void CMachine::Post(uint32_t message, intptr_t argument) const {

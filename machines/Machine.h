@@ -291,6 +291,8 @@ private:
     void SetResultValue(tagTransferResult& result, std::optional<uint16_t> value) const;
     void MarkGroupsToSave(uint32_t groups);
     bool TransferUnderWay() const;
+    // Ends a transfer that cannot go on: its remaining tasks go and 0x505 is posted.
+    void StopTransfer();
     void SaveGroups(uint32_t groups);
     void CheckStatusWord();
     void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);

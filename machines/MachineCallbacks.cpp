@@ -298,17 +298,15 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         m_transfers.Record(*block);
     }
     if (result == RESULT_NO_ANSWER) {
+        // The rest of the transfer would only time out as well.
+        StopTransfer();
         if (Provider().UserCount(m_pManager.load()) == 1 ||
             CSettingStore::Instance().RetryConnect())
             LoseLink();
-        // The rest of the transfer would only time out as well.
-        Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
-        m_transfers.Abandon(RESULT_NO_ANSWER);
-        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
     } else if (result != RESULT_ACCEPTED) {
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
     }
-    if ((block || result == RESULT_NO_ANSWER) && m_transfers.PendingBlocks() == 0) {
+    if (block && m_transfers.PendingBlocks() == 0) {
         m_transferEnded = true;
         m_recordWake.Notify();
     }
@@ -318,6 +316,15 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
 
 bool CMachine::TransferUnderWay() const {
     return m_transfers.PendingBlocks() > 0;
+}
+
+void CMachine::StopTransfer() {
+    Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
+    // What it still waited for is listed as not answered.
+    m_transfers.Abandon(RESULT_NO_ANSWER);
+    m_transferEnded = true;
+    m_recordWake.Notify();
+    Post(WM_MACHINE_UPLOAD_STOPPED, 0);
 }
 
 void CMachine::MarkGroupsToSave(uint32_t groups) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CtlOptions.h"
+
+#include <ostream>
+#include <string>
+
+class CCtlSession;
+
+// The commands that read: list, faults and monitor. Each returns zorctl's exit code;
+// results go to out, progress and errors to standard error.
+class CCtlCommands {
+public:
+    CCtlCommands(CCtlSession& session, const CCtlOptions& options, std::ostream& out)
+        : m_session(session), m_options(options), m_out(out) {}
+
+    int List();
+    int Faults();
+    int Monitor();
+
+private:
+    CCtlSession& m_session;
+    const CCtlOptions& m_options;
+    std::ostream& m_out;
+};
