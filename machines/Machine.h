@@ -265,6 +265,8 @@ private:
     void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
+    // Suspends the drive's polling and shows it lost; LoseLink also ends a transfer.
+    void MarkLost();
     void LoseLink();
     // Back to state 0 from any state; resumes what a loss suspended. True when the drive
     // was lost.

@@ -298,11 +298,12 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         m_transfers.Record(*block);
     }
     if (result == RESULT_NO_ANSWER) {
-        // The rest of the transfer would only time out as well.
-        StopTransfer();
+        // The drive shows lost before the end of the transfer is posted; the rest of
+        // the transfer would only time out as well.
         if (Provider().UserCount(m_pManager.load()) == 1 ||
             CSettingStore::Instance().RetryConnect())
-            LoseLink();
+            MarkLost();
+        StopTransfer();
     } else if (result != RESULT_ACCEPTED) {
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
     }

@@ -294,6 +294,26 @@ TEST_F(MachineViewsTest, ADisconnectDuringATransferListsWhatWasNotAnswered) {
     EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u);
 }
 
+TEST_F(MachineViewsTest, ATransferAskedForWhileLostWaitsForTheDrive) {
+    CMachine& machine = Connected("VX410");
+    const auto linkCheckTimesOut = [&] {
+        Answer(&CMachine::SFunCallback_LinkCheck, kLinkCheckKey, FUNC_READ_REGISTERS, 0, {0},
+               RESULT_NO_ANSWER);
+    };
+    linkCheckTimesOut();
+    ASSERT_EQ(machine.GetConnectState(), kMachineLost);
+    ASSERT_TRUE(machine.ReadAllParameters());
+    // Probes and keep-alives of the lost drive go on failing; the upload stays queued.
+    linkCheckTimesOut();
+    EXPECT_EQ(machine.PendingCount(), machine.ReadBlocks().size());
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 0u);
+    // The drive back: the blocks are answered as they come.
+    const uint32_t first = machine.ReadBlocks()[0];
+    AnswerBlock(first, 5, RESULT_ACCEPTED);
+    EXPECT_EQ(machine.GetConnectState(), kMachineConnected);
+    EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_BLOCK, static_cast<intptr_t>(first & 0xFFFF)), 1u);
+}
+
 TEST_F(MachineViewsTest, ParameterFileHoldsTheValuesOfTheModel) {
     CMachine& machine = Connected("VX410");
     Read(MachineTaskKey(1, 3, 3), 3, {5000, 4000, 1});
