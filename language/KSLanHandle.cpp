@@ -2,6 +2,7 @@
 
 #include "IniProfile.h"
 #include "Logger.h"
+#include "Utf8Text.h"
 
 #include <cstdlib>
 
@@ -35,6 +36,13 @@ std::string ExpandLineBreaks(const std::string& text) {
         }
     }
     return out;
+}
+
+// Profile keys compare without regard to ASCII case.
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
 }
 
 // Stored paths may come with either separator; new parts are joined with '/'.
@@ -94,6 +102,8 @@ void CKSLanHandle::LoadLanguage(const std::string& settingsPath, const std::stri
     }
     ProfileWriteString(kSettingSection, "Language", m_current->index, settingsPath);
     m_languageFilePath = JoinFolder(JoinFolder(programFolder, "Language"), m_current->file);
+    ForgetTexts();
+    Texts();
 }
 
 tagLanguage* CKSLanHandle::GetLanaugeByIndex(int position) const {
@@ -122,10 +132,33 @@ void CKSLanHandle::ReleaseLanguage() {
     m_current = nullptr;
     m_languageFilePath.clear();
     m_languages.clear();
+    ForgetTexts();
 }
 
 std::string CKSLanHandle::ReadText(const std::string& key, const std::string& defaultValue) const {
     if (m_current == nullptr)
         return defaultValue;
-    return ProfileGetString(kTextSection, key, defaultValue, kTextBufferChars, m_languageFilePath);
+    const auto texts = Texts();
+    const auto it = texts->find(LowerAscii(key));
+    // As read through a buffer of kTextBufferChars characters.
+    return TruncateUtf16Units(it != texts->end() ? it->second : defaultValue, kTextBufferChars - 1);
+}
+
+std::shared_ptr<const CKSLanHandle::TextMap> CKSLanHandle::Texts() const {
+    std::lock_guard lock(m_textsMutex);
+    // Counted before reading, so that a write in between makes the next look-up read again.
+    const uint64_t writes = ProfileWriteCount(m_languageFilePath);
+    if (!m_texts || writes != m_textsWriteCount) {
+        auto texts = std::make_shared<TextMap>();
+        for (auto& [key, value] : ProfileGetSection(kTextSection, m_languageFilePath))
+            texts->emplace(LowerAscii(key), std::move(value));
+        m_texts = std::move(texts);
+        m_textsWriteCount = writes;
+    }
+    return m_texts;
+}
+
+void CKSLanHandle::ForgetTexts() {
+    std::lock_guard lock(m_textsMutex);
+    m_texts.reset();
 }

@@ -2,8 +2,11 @@
 
 #include "LanDialog.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One language offered by the language index file.
@@ -16,7 +19,10 @@ struct tagLanguage {
 
 // The language text store: the list of languages, the chosen one and text look-ups by
 // key. It also remembers where the settings file is, for every reader of a setting.
-// Texts are UTF-8. Used from the user-interface thread only; it has no locks.
+// Texts are UTF-8. The language is chosen on the user-interface thread; texts are looked
+// up from any thread (the table loader's workers read their markers and messages). The
+// texts of the language file are kept from the moment the language loads, and read
+// again after the file was written through the profile functions.
 class CKSLanHandle {
 public:
     CKSLanHandle() = default;
@@ -56,7 +62,13 @@ public:
     void ReleaseLanguage();
 
 private:
+    // Texts of section "String" by key in ASCII lower case, the first of equal keys.
+    using TextMap = std::unordered_map<std::string, std::string>;
+
     std::string ReadText(const std::string& key, const std::string& defaultValue) const;
+    // The kept texts, read again when the file was written since they were read.
+    std::shared_ptr<const TextMap> Texts() const;
+    void ForgetTexts();
 
     std::vector<std::unique_ptr<tagLanguage>> m_languages;
     tagLanguage* m_current = nullptr;
@@ -64,4 +76,8 @@ private:
     std::string m_softTitle;
     std::string m_softVersion;
     std::string m_settingsPath;
+
+    mutable std::mutex m_textsMutex;
+    mutable std::shared_ptr<const TextMap> m_texts;
+    mutable uint64_t m_textsWriteCount = 0;
 };

@@ -111,7 +111,7 @@ void CKSLoadData::setCallBack(LoadCallBack function, void* user) {
 
 bool CKSLoadData::addLoadFilePath(const std::string& path) {
     std::lock_guard lock(m_lock);
-    if (m_busy)
+    if (m_busy || m_clearRequest)
         return Refuse("IDS_LoadDataFile_str1");
     if (m_fileCount >= kMaxFiles)
         return Refuse("IDS_LoadDataFile_str2");
@@ -125,7 +125,7 @@ bool CKSLoadData::addLoadFilePath(const std::string& path) {
 
 bool CKSLoadData::removeLoadFilePath(const std::string& path) {
     std::lock_guard lock(m_lock);
-    if (m_busy)
+    if (m_busy || m_clearRequest)
         return Refuse("IDS_LoadDataFile_str4");
     int kept = 0;
     int loadedKept = 0;
@@ -153,7 +153,7 @@ bool CKSLoadData::removeLoadFilePath(const std::string& path) {
 bool CKSLoadData::startWork() {
     {
         std::lock_guard lock(m_lock);
-        if (m_busy)
+        if (m_busy || m_clearRequest)
             return Refuse("IDS_LoadDataFile_str10");
         if (m_fileCount == 0)
             return Refuse("IDS_LoadDataFile_str11");
@@ -199,11 +199,12 @@ void CKSLoadData::setResultBuffer(const std::string& path, bool loaded, const st
 }
 
 void CKSLoadData::clearAllDataBuffer() {
-    {
-        std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_lock);
+    // A run asked for before the clear is loaded first; the run's end carries it out.
+    if (m_busy || m_startRequest)
         m_clearRequest = true;
-    }
-    m_managerWake.Notify();
+    else
+        ClearLocked();
 }
 
 void CKSLoadData::exitThread() {
@@ -281,13 +282,11 @@ void CKSLoadData::_Manager() {
         bool exit = false;
         bool start = false;
         bool busy = false;
-        bool clear = false;
         {
             std::lock_guard lock(m_lock);
             exit = m_exitRequest;
             start = m_startRequest;
             busy = m_busy;
-            clear = m_clearRequest;
         }
         if (exit)
             break;
@@ -297,8 +296,6 @@ void CKSLoadData::_Manager() {
         }
         if (busy)
             HandOutJobs();
-        else if (clear)
-            CarryOutClear();
         m_managerWake.WaitFor(kPollPeriod);
     }
 }
@@ -329,7 +326,9 @@ void CKSLoadData::HandOutJobs() {
         bool handed = false;
         {
             std::lock_guard lock(m_lock);
-            if (m_nextIndex >= m_fileCount)
+            // The manager saw the run going, but it may have ended since; files listed
+            // after it wait for their own start and its 0x1001.
+            if (!m_busy || m_nextIndex >= m_fileCount)
                 break;
             if (m_jobs[i].index < 0) {
                 m_jobs[i].index = m_nextIndex++;
@@ -341,17 +340,12 @@ void CKSLoadData::HandOutJobs() {
     }
 }
 
-void CKSLoadData::CarryOutClear() {
-    std::lock_guard lock(m_lock);
-    if (!AllJobsIdle())
-        return;
+void CKSLoadData::ClearLocked() {
     for (auto& grid : m_grids)
         grid._clearBuffer();
     for (int i = 0; i < m_fileCount; ++i)
         m_paths[i].clear();
-    m_startRequest = false;
     m_clearRequest = false;
-    m_busy = false;
     m_fileCount = 0;
     m_nextIndex = 0;
 }
@@ -406,6 +400,9 @@ void CKSLoadData::FinishRunIfDone() {
         if (!m_busy || m_announcing || m_nextIndex < m_fileCount || !AllJobsIdle())
             return;
         m_busy = false;
+        // Before 0x1003, so that whoever waits for the end finds the loader idle.
+        if (m_clearRequest)
+            ClearLocked();
     }
     Notify(kMsgRunDone, 0, 0);
 }

@@ -45,14 +45,15 @@ public:
     void setCallBack(LoadCallBack function, void* user);
 
     // Lists a file (UTF-8 path, at most 511 UTF-16 units). Refused while a run is in
-    // progress, when 256 files are listed and for a longer path; the key of a refusal is
-    // kept as the last error.
+    // progress or a clear waits for one, when 256 files are listed and for a longer path;
+    // the key of a refusal is kept as the last error.
     bool addLoadFilePath(const std::string& path);
     // Takes every listed copy of the path out; the files behind keep their order and take
-    // their results and grids along. Refused while a run is in progress.
+    // their results and grids along. Refused while a run is in progress or a clear waits
+    // for one.
     bool removeLoadFilePath(const std::string& path);
     // Requests a run over the listed files not loaded yet; returns at once. Refused while
-    // a run is in progress and when nothing is listed.
+    // a run is in progress or a clear waits for one, and when nothing is listed.
     bool startWork();
 
     // A copy of the index's result; an empty result outside 0 .. 255.
@@ -64,7 +65,10 @@ public:
     void SubtracFileCount();
     // Marks every listed file with this path (the program rejected its contents).
     void setResultBuffer(const std::string& path, bool loaded, const std::string& key);
-    // Requests that the list and the grids be emptied; done once getFileCount() is 0.
+    // Empties the list and the grids: at once when no run is in progress or asked for,
+    // else when that run ends (before its 0x1003). Until then adding, removing and
+    // starting are refused, so nothing listed after the clear is lost to it. Done once
+    // getFileCount() is 0.
     void clearAllDataBuffer();
     // Asks every thread to end within about 10 ms of finishing its current file.
     void exitThread();
@@ -99,7 +103,8 @@ private:
     void _Worker(int n);
     void TakeUpStart();
     void HandOutJobs();
-    void CarryOutClear();
+    // Empties the list and the grids; the lock is held and no run is in progress.
+    void ClearLocked();
     void RunJob(int n, int index, const std::string& path);
     void FinishRunIfDone();
     bool AllJobsIdle() const;

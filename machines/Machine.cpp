@@ -563,20 +563,9 @@ std::string CMachine::GetStateText() const {
     return m_stateText;
 }
 
-void CMachine::MarkLost() {
+void CMachine::LoseLink() {
     Modify(1, TASK_TYPE_CYCLE_SORTED, TASK_STATE_SUSPENDED);
     SetConnectState(kMachineLost);
-}
-
-void CMachine::LoseLink() {
-    const bool wasLost = m_state == kMachineLost;
-    MarkLost();
-    // The probes of a lost drive go first on its link, so the transfer's blocks would
-    // wait behind them for as long as the drive stays away. A transfer asked for while
-    // the drive was lost already is the user's wish to go on when it is back: further
-    // probes and keep-alives that go unanswered do not end it.
-    if (!wasLost && TransferUnderWay())
-        StopTransfer();
 }
 
 void CMachine::Post(uint32_t message, intptr_t argument) const {

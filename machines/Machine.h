@@ -265,8 +265,6 @@ private:
     void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
-    // Suspends the drive's polling and shows it lost; LoseLink also ends a transfer.
-    void MarkLost();
     void LoseLink();
     // Back to state 0 from any state; resumes what a loss suspended. True when the drive
     // was lost.
@@ -293,7 +291,8 @@ private:
     void SetResultValue(tagTransferResult& result, std::optional<uint16_t> value) const;
     void MarkGroupsToSave(uint32_t groups);
     bool TransferUnderWay() const;
-    // Ends a transfer that cannot go on: its remaining tasks go and 0x505 is posted.
+    // Ends a transfer that cannot go on: its remaining tasks go, what it still waited
+    // for is listed as not answered, and 0x505 is posted.
     void StopTransfer();
     void SaveGroups(uint32_t groups);
     void CheckStatusWord();

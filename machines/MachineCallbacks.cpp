@@ -302,7 +302,7 @@ void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint
         // the transfer would only time out as well.
         if (Provider().UserCount(m_pManager.load()) == 1 ||
             CSettingStore::Instance().RetryConnect())
-            MarkLost();
+            LoseLink();
         StopTransfer();
     } else if (result != RESULT_ACCEPTED) {
         Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));

@@ -173,3 +173,14 @@ std::vector<std::string> CIniDocument::Keys(std::string_view section) const {
     }
     return keys;
 }
+
+std::vector<std::pair<std::string, std::string>>
+CIniDocument::Entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const auto range = FindSection(section);
+    for (size_t i = range ? range->begin : 0; range && i < range->end; ++i) {
+        if (const auto kv = KeyValue(m_lines[i].text))
+            entries.emplace_back(kv->first, StripQuotes(kv->second));
+    }
+    return entries;
+}

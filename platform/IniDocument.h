@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // An INI text held line by line, so that writing a key changes only that key's line
@@ -20,6 +21,10 @@ public:
 
     // The keys of a section in file order (each name once); empty when it is missing.
     std::vector<std::string> Keys(std::string_view section) const;
+
+    // Every key of a section with its value as Get gives it, in file order; a key that
+    // comes again is listed again (Get answers with the first).
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
     // Replaces the key's line, or adds the key at the end of its section, or adds the
     // section at the end of the text. Line breaks inside the value are stored as the

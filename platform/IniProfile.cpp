@@ -9,11 +9,14 @@
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
-// Serialises read-modify-write cycles of this process on any profile file.
+// Serialises read-modify-write cycles of this process on any profile file, and guards
+// the write counts.
 std::mutex g_profileMutex;
+std::unordered_map<std::string, uint64_t> g_writeCounts;
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,13 +64,31 @@ std::string ProfileGetString(std::string_view section, std::string_view key,
     return TruncateUtf16Units(value ? std::string_view(*value) : defaultValue, bufferChars - 1);
 }
 
+std::vector<std::pair<std::string, std::string>> ProfileGetSection(std::string_view section,
+                                                                   const std::string& path) {
+    std::string text;
+    {
+        std::lock_guard lock(g_profileMutex);
+        text = ReadWholeFile(path);
+    }
+    return CIniDocument::Parse(text).Entries(section);
+}
+
 bool ProfileWriteString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path) {
     std::lock_guard lock(g_profileMutex);
     auto doc = CIniDocument::Parse(ReadWholeFile(path));
     doc.Set(section, key, value);
-    if (ReplaceFile(path, doc.Serialize()))
+    if (ReplaceFile(path, doc.Serialize())) {
+        ++g_writeCounts[path];
         return true;
+    }
     ZLOG_WARN("cannot write " << path << " [" << section << "] " << key);
     return false;
+}
+
+uint64_t ProfileWriteCount(const std::string& path) {
+    std::lock_guard lock(g_profileMutex);
+    const auto it = g_writeCounts.find(path);
+    return it == g_writeCounts.end() ? 0 : it->second;
 }

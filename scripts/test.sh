@@ -2,7 +2,8 @@
 # Sets up, builds and runs the whole test suite; exits non-zero on any failure.
 #  1. the suite under AddressSanitizer and UndefinedBehaviorSanitizer (g++)
 #  2. the threaded tests under ThreadSanitizer (g++)
-#  3. the libFuzzer targets for a few seconds each on their seed corpus (clang)
+#  3. a Release build of everything (g++ -O3, as a packager builds it); built, not run
+#  4. the libFuzzer targets for a few seconds each on their seed corpus (clang)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -36,6 +37,10 @@ configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ -DZOR_SAN
 cmake --build build-tsan -j "$JOBS" --target ZorThreadedTests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$JOBS" -L threaded
+
+section "Release build (build only)"
+configure build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+cmake --build build-release -j "$JOBS"
 
 section "libFuzzer targets"
 configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

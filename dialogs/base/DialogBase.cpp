@@ -40,18 +40,24 @@ QString CDialogBase::Text(const std::string& key) const {
     return QString::fromStdString(m_lanHandle ? m_lanHandle->LoadIniString(key) : key);
 }
 
-QMessageBox::StandardButton CDialogBase::ShowMessage(const std::string& key,
-                                                     QMessageBox::StandardButtons buttons) const {
-    const QString text = Text(key);
+QMessageBox::StandardButton CDialogBase::RunMessageBox(QWidget* parent, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::Icon icon) {
     if (Hook())
         return Hook()(text, buttons);
+    QMessageBox box(icon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton CDialogBase::ShowMessage(const std::string& key,
+                                                     QMessageBox::StandardButtons buttons) const {
     const QString title = m_lanHandle && !m_lanHandle->GetSoftTitle().empty()
                               ? QString::fromStdString(m_lanHandle->GetSoftTitle())
                               : windowTitle();
     const auto icon =
         buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Question : QMessageBox::Warning;
-    QMessageBox box(icon, title, text, buttons, const_cast<CDialogBase*>(this));
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return RunMessageBox(const_cast<CDialogBase*>(this), title, Text(key), buttons, icon);
 }
 
 void CDialogBase::SetCaption(const std::string& text) {

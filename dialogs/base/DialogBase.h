@@ -27,6 +27,11 @@ public:
     using MessageBoxHook =
         std::function<QMessageBox::StandardButton(const QString&, QMessageBox::StandardButtons)>;
     static void SetMessageBoxHook(MessageBoxHook hook);
+    // A message box of any window, decided by the hook when one is installed.
+    static QMessageBox::StandardButton RunMessageBox(QWidget* parent, const QString& title,
+                                                     const QString& text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::Icon icon);
 
     CDialogBase(int resourceId, QWidget* parent);
 

@@ -81,6 +81,8 @@ TEST(FuncodeTableReaderTest, RefusesABadRowWithItsKeyRowAndColumn) {
         {"display type", Param("01.00", "1", "0", "1", "4"), "IDS_CReadExcelConfigure_str21", 7},
         {"minimum reference", Param("01.00", "1", "P01", "1"), "IDS_CReadExcelConfigure_str22", 8},
         {"minimum range", Param("01.00", "1", "-40000", "1"), "IDS_CReadExcelConfigure_str23", 8},
+        {"minimum one below at scale 10", Param("01.00", "10", "-3276.9", "1"),
+         "IDS_CReadExcelConfigure_str23", 8},
         {"maximum reference", Param("01.00", "1", "0", "Px1.00"), "IDS_CReadExcelConfigure_str24",
          9},
         {"maximum 7000.0 at scale 10", Param("01.00", "10", "0", "7000.0"),
@@ -133,6 +135,17 @@ TEST(FuncodeTableReaderTest, LimitsAreScaledExactlyUpToBothEndsOfTheRange) {
         {"99999999999999999999", 10, enLimit::OutOfRange, 0},
         {"-0.00000000000000000001", 10, enLimit::Ok, 0},
     };
+    // The lowest limit loads as a table row too.
+    TestGrid grid{{"Group", "P01", "Lowest"},
+                  Param("01.00", "1", "-32768", "0"),
+                  Param("01.01", "10", "-3276.8", "0")};
+    std::map<int, tagFunctionGroup> groups;
+    tagFunctionGroup special;
+    ASSERT_FALSE(CFuncodeTableReader::Read(grid, kMarkers, groups, special));
+    ASSERT_EQ(groups[1].parameters.size(), 2u);
+    EXPECT_EQ(groups[1].parameters[0].minimum.nValue, -32768);
+    EXPECT_EQ(groups[1].parameters[1].minimum.nValue, -32768);
+
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at scale " + std::to_string(c.scale));
         tagLimitValue limit{true, 1};

@@ -134,15 +134,36 @@ TEST_F(LanHandleTest, WantedCodeWinsAndKeepsEarlierTitle) {
 TEST_F(LanHandleTest, TextLookUps) {
     WriteTwoLanguages();
     Write(m_dir / "Language" / "English.ini",
-          "[String]\nIDS_Two=first\\nsecond\nIDS_Path=C:\\\\temp\\\\new\nIDS_Empty=\n");
+          "[String]\nIDS_Two=first\\nsecond\nIDS_Path=C:\\\\temp\\\\new\nIDS_Empty=\n"
+          "ids_two=again\n[Other]\nIDS_Other=elsewhere\n[String]\nIDS_Late=late\n");
     m_store.InitLanguage(m_index);
     m_store.LoadLanguage(m_settings, Folder(), "EN");
 
     EXPECT_EQ(m_store.LoadIniString("IDS_Two"), "first\nsecond");
+    // Keys compare without case, the first of equal keys counts, and only the first
+    // section of the name is read, as by the profile functions.
+    EXPECT_EQ(m_store.LoadIniString("Ids_TWO"), "first\nsecond");
+    EXPECT_EQ(m_store.LoadIniString("IDS_Other"), "Not Found");
+    EXPECT_EQ(m_store.LoadIniString("IDS_Late"), "Not Found");
     // Every backslash-n pair becomes a break, even one that follows another backslash.
     EXPECT_EQ(m_store.LoadIniString("IDS_Path"), "C:\\\\temp\\\new");
     EXPECT_EQ(m_store.LoadIniString("IDS_Missing"), "Not Found");
     EXPECT_EQ(m_store.LoadIniString("IDS_Empty"), "");
+}
+
+TEST_F(LanHandleTest, TextsFollowWritesThroughTheProfileFunctions) {
+    WriteTwoLanguages();
+    m_store.InitLanguage(m_index);
+    m_store.LoadLanguage(m_settings, Folder(), "EN");
+    const std::string english = (m_dir / "Language" / "English.ini").string();
+    EXPECT_EQ(m_store.LoadIniString("IDS_Hello"), "Hello");
+    ASSERT_TRUE(ProfileWriteString("String", "IDS_Hello", "Hi", english));
+    ASSERT_TRUE(ProfileWriteString("String", "IDS_New", "Line\nbreak", english));
+    EXPECT_EQ(m_store.LoadIniString("IDS_Hello"), "Hi");
+    EXPECT_EQ(m_store.LoadIniString("IDS_New"), "Line\nbreak");
+    // Another language is read from its own file.
+    m_store.LoadLanguage(m_settings, Folder(), "CN");
+    EXPECT_EQ(m_store.LoadIniString("IDS_Hello"), "你好");
 }
 
 TEST_F(LanHandleTest, LongTextIsCutTo999Characters) {

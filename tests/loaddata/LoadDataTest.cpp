@@ -179,47 +179,103 @@ TEST_F(LoadDataTest, RefusalsKeepTheirKey) {
     EXPECT_EQ(idle.getDataBuffer(-1), nullptr);
 }
 
-TEST_F(LoadDataTest, BusyLoaderRefusesChanges) {
-    // A callback that holds the run open at its start, so the loader stays busy.
-    struct tagGate {
-        std::mutex mutex;
-        std::condition_variable cond;
-        bool open = false;
-        bool started = false;
-        CCollector collector;
-    } gate;
-    auto callBack = [](void* user, int32_t message, int32_t index, int32_t value) {
-        auto* g = static_cast<tagGate*>(user);
+// A callback that holds a run open at its start, so the loader stays busy until Open().
+class CRunGate {
+public:
+    static void CallBack(void* user, int32_t message, int32_t index, int32_t value) {
+        auto* gate = static_cast<CRunGate*>(user);
         if (message == CKSLoadData::kMsgStart) {
-            std::unique_lock lock(g->mutex);
-            g->started = true;
-            g->cond.notify_all();
-            g->cond.wait_for(lock, 20s, [g] { return g->open; });
+            std::unique_lock lock(gate->m_mutex);
+            gate->m_started = true;
+            gate->m_cond.notify_all();
+            gate->m_cond.wait_for(lock, 20s, [gate] { return gate->m_open; });
         }
-        CCollector::CallBack(&g->collector, message, index, value);
-    };
-    m_loader.setCallBack(callBack, &gate);
+        CCollector::CallBack(&gate->collector, message, index, value);
+    }
+    bool WaitStarted() {
+        std::unique_lock lock(m_mutex);
+        return m_cond.wait_for(lock, 20s, [&] { return m_started; });
+    }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+
+    CCollector collector;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_open = false;
+    bool m_started = false;
+};
+
+TEST_F(LoadDataTest, BusyLoaderRefusesChanges) {
+    CRunGate gate;
+    m_loader.setCallBack(&CRunGate::CallBack, &gate);
     const std::string path = Table("A");
     ASSERT_TRUE(m_loader.addLoadFilePath(path));
     ASSERT_TRUE(m_loader.startWork());
-    {
-        std::unique_lock lock(gate.mutex);
-        ASSERT_TRUE(gate.cond.wait_for(lock, 20s, [&] { return gate.started; }));
-    }
+    ASSERT_TRUE(gate.WaitStarted());
     EXPECT_FALSE(m_loader.startWork());
     EXPECT_EQ(m_loader.getLastError(), "IDS_LoadDataFile_str10");
     EXPECT_FALSE(m_loader.addLoadFilePath(path));
     EXPECT_EQ(m_loader.getLastError(), "IDS_LoadDataFile_str1");
     EXPECT_FALSE(m_loader.removeLoadFilePath(path));
     EXPECT_EQ(m_loader.getLastError(), "IDS_LoadDataFile_str4");
-    {
-        std::lock_guard lock(gate.mutex);
-        gate.open = true;
-        gate.cond.notify_all();
-    }
+    gate.Open();
     ASSERT_TRUE(gate.collector.WaitRuns(1));
     EXPECT_EQ(gate.collector.Messages().size(), 3u);
     EXPECT_TRUE(m_loader.removeLoadFilePath(path));
+}
+
+TEST_F(LoadDataTest, AClearAskedForDuringARunFollowsItAndNothingSlipsInBetween) {
+    CRunGate gate;
+    m_loader.setCallBack(&CRunGate::CallBack, &gate);
+    const std::string path = Table("A");
+    ASSERT_TRUE(m_loader.addLoadFilePath(path));
+    ASSERT_TRUE(m_loader.startWork());
+    ASSERT_TRUE(gate.WaitStarted());
+    m_loader.clearAllDataBuffer();
+    EXPECT_EQ(m_loader.getFileCount(), 1);
+    gate.Open();
+    ASSERT_TRUE(gate.collector.WaitRuns(1));
+    // The run ended with its file loaded, and the clear was carried out before 0x1003.
+    EXPECT_EQ(gate.collector.Messages().size(), 3u);
+    EXPECT_EQ(m_loader.getResult(0).loaded, 1);
+    EXPECT_EQ(m_loader.getFileCount(), 0);
+    EXPECT_EQ(m_loader.getDataBuffer(0)->getRow(), 0);
+}
+
+TEST_F(LoadDataTest, ClearAddAndStartKeepTheirOrderOverManyShortRuns) {
+    const std::string a = Table("A");
+    const std::string b = Table("B", 3);
+    constexpr int kRuns = 100;
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        // No waiting for the clear: what is listed after it belongs to the next run.
+        m_loader.clearAllDataBuffer();
+        ASSERT_TRUE(m_loader.addLoadFilePath(a));
+        ASSERT_TRUE(m_loader.addLoadFilePath(b));
+        ASSERT_TRUE(m_loader.startWork());
+        const bool clearBehind = run % 2 == 0;
+        if (clearBehind)
+            m_loader.clearAllDataBuffer(); // asked for while the start may still be pending
+        ASSERT_TRUE(m_collector.WaitRuns(run));
+        EXPECT_EQ(m_loader.getResult(0).loaded, 1);
+        EXPECT_EQ(m_loader.getResult(1).loaded, 1);
+        if (clearBehind) {
+            EXPECT_EQ(m_loader.getFileCount(), 0);
+        } else {
+            EXPECT_EQ(m_loader.getFileCount(), 2);
+            const std::string* cell = m_loader.getDataBuffer(1)->getString(1, 2);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(*cell, "B:2:1");
+        }
+    }
+    // Every run announced itself, loaded both files and ended once.
+    EXPECT_EQ(m_collector.Messages().size(), static_cast<size_t>(kRuns * 4));
 }
 
 TEST_F(LoadDataTest, RunWithEveryFileLoadedAlreadyStartsAndEnds) {

@@ -241,34 +241,6 @@ TEST_F(MachineTest, UploadStoresBlocksAndStopsOnATimeOut) {
     EXPECT_EQ(m_file.GetConfig(0, 0), 42);
 }
 
-TEST_F(MachineTest, ALossDuringATransferEndsIt) {
-    // Once the drive counts as lost its probes go first on the link, so a transfer left
-    // queued would wait for as long as the drive stays away.
-    struct tagWay {
-        const char* name;
-        PFN_TASK_CALLBACK callback;
-        uint32_t key;
-    };
-    const tagWay ways[] = {
-        {"link check", &CMachine::SFunCallback_LinkCheck, kLinkCheckKey},
-        {"unanswered polling", &CMachine::SFunCallback_Answer, MachineTaskKey(3, 1, 900)},
-    };
-    for (const tagWay& way : ways) {
-        m_machine.reset();
-        m_file.Close();
-        m_log.Clear();
-        CMachine& machine = Make("VX410");
-        ASSERT_TRUE(machine.ConnectSerial(kCom1));
-        ASSERT_TRUE(machine.ReadAllParameters());
-        ASSERT_GT(machine.PendingCount(), 0u);
-        for (int i = 0; i < 20 && machine.GetConnectState() != kMachineLost; ++i)
-            Answer(way.callback, way.key, FUNC_READ_REGISTERS, 900, {0}, RESULT_NO_ANSWER);
-        ASSERT_EQ(machine.GetConnectState(), kMachineLost) << way.name;
-        EXPECT_EQ(m_log.Count(WM_MACHINE_UPLOAD_STOPPED), 1u) << way.name;
-        EXPECT_EQ(machine.PendingCount(), 0u) << way.name;
-    }
-}
-
 TEST_F(MachineTest, LinkCheckLosesAndRestoresTheDrive) {
     CMachine& machine = Make("VX410");
     ASSERT_TRUE(machine.ConnectSerial(kCom1));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "OscDefine.h"
+
+#include <optional>
+#include <string>
+
+// Raw samples of a channel as the user reads them, by the channel's scaling type.
+// replay: the run came from a file, so the stored factor stands in for the drive's
+// rated value.
+
+// The scaled value; none when the channel lacks what its type needs (a rated word, a
+// divisor other than 0).
+std::optional<double> OscScaledValue(const tagOscChannel& channel, int64_t raw, bool replay);
+// Decimals shown for the channel's values.
+int OscDecimals(const tagOscChannel& channel);
+// The scaled value as text ("%d" for integer display, else "%.*f"); empty for an empty
+// sample or a value that cannot be scaled.
+std::string OscValueText(const tagOscChannel& channel, int64_t raw, bool replay);
