@@ -33,6 +33,10 @@ bool CCommuBase::SendData(const char* pData, int nLength) {
     return true;
 }
 
+bool CCommuBase::SendFrame(const uint8_t* pData, int nLength) {
+    return SendData(reinterpret_cast<const char*>(pData), nLength);
+}
+
 void CCommuBase::SetBufSize_SendNormal(int nSize) {
     std::lock_guard lock(m_lock);
     std::lock_guard slot(m_slotMutex);

@@ -51,6 +51,10 @@ public:
     // Hands a frame to the send thread. Dropped (false) when the link is not connected
     // or the frame does not fit; otherwise waits until the slot is free.
     bool SendData(const char* pData, int nLength);
+    // Sends a frame: on the calling thread where the link can write it without waiting
+    // (a datagram, a non-blocking descriptor), else through the send thread as SendData.
+    // Takes the transport lock, so never call it with a lock that answers need.
+    virtual bool SendFrame(const uint8_t* pData, int nLength);
 
     void SetBufSize_SendNormal(int nSize);
     void SetBufSize_RecvNormal(int nSize);

@@ -71,7 +71,7 @@ void CCommuEthernetUDP::SetLocalAddr(uint32_t nAddr) {
 }
 
 void CCommuEthernetUDP::SetBufSize_RecvOscillo(int nSize) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_oscilloMutex);
     m_oscilloBuf.assign(nSize > 0 ? static_cast<size_t>(nSize) : 0, 0);
 }
 
@@ -123,48 +123,75 @@ void CCommuEthernetUDP::CloseSockets() {
     }
 }
 
+bool CCommuEthernetUDP::SendFrame(const uint8_t* pData, int nLength) {
+    if (pData == nullptr || nLength <= 0)
+        return false;
+    std::lock_guard lock(m_lock);
+    if (!IsConnected() || m_socket < 0)
+        return false;
+    SendDatagram(pData, static_cast<size_t>(nLength));
+    return true;
+}
+
+void CCommuEthernetUDP::SendDatagram(const uint8_t* pData, size_t nLength) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_nPort);
+    to.sin_addr.s_addr = htonl(m_nDestAddr.load());
+    if (sendto(m_socket, pData, nLength, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
+        ZLOG_DEBUG("datagram to " << DottedAddress(m_nDestAddr.load())
+                                  << " not sent: " << std::strerror(errno));
+}
+
 void CCommuEthernetUDP::ThreadProc_SendNormal() {
     while (WaitForPendingFrame()) {
         {
             std::lock_guard lock(m_lock);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(m_nPort);
-            to.sin_addr.s_addr = htonl(m_nDestAddr.load());
-            if (sendto(m_socket, PendingData(), static_cast<size_t>(PendingLength()), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
-                ZLOG_DEBUG("datagram to " << DottedAddress(m_nDestAddr.load())
-                                          << " not sent: " << std::strerror(errno));
+            SendDatagram(PendingData(), static_cast<size_t>(PendingLength()));
         }
         ReleaseSendSlot();
     }
 }
 
 void CCommuEthernetUDP::ThreadProc_ReceiveNormal() {
-    ReceiveLoop(m_socket, false);
+    while (WaitConnected() && WaitDatagram(m_socket))
+        ReceiveNormal();
 }
 
 void CCommuEthernetUDP::ThreadProc_ReceiveOscillo() {
-    ReceiveLoop(m_oscilloSocket, true);
+    while (WaitConnected() && WaitDatagram(m_oscilloSocket))
+        ReceiveOscillo();
 }
 
-void CCommuEthernetUDP::ReceiveLoop(int fd, bool oscillo) {
-    while (WaitConnected() && WaitDatagram(fd)) {
-        std::lock_guard lock(m_lock);
-        std::vector<uint8_t>& buffer = oscillo ? m_oscilloBuf : RecvBuffer();
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        // A datagram longer than the buffer is cut to it (and then fails the length check).
-        const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n <= 0)
-            continue;
-        const uint32_t sender = ntohl(from.sin_addr.s_addr);
-        if (!oscillo)
-            Deliver(buffer.data(), sender, static_cast<int>(n));
-        else if (m_pfnRecvOscillo)
-            m_pfnRecvOscillo(m_pOwner, COMMU_TYPE_UDP, buffer.data(), sender, static_cast<int>(n));
-    }
+namespace {
+
+// One waiting datagram into buffer (cut to its size); its length, 0 when none.
+size_t ReceiveInto(int fd, std::vector<uint8_t>& buffer, uint32_t& sender) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
+    sender = ntohl(from.sin_addr.s_addr);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+} // namespace
+
+void CCommuEthernetUDP::ReceiveNormal() {
+    std::lock_guard lock(m_lock);
+    uint32_t sender = 0;
+    const size_t n = ReceiveInto(m_socket, RecvBuffer(), sender);
+    if (n > 0)
+        Deliver(RecvBuffer().data(), sender, static_cast<int>(n));
+}
+
+void CCommuEthernetUDP::ReceiveOscillo() {
+    std::lock_guard lock(m_oscilloMutex);
+    uint32_t sender = 0;
+    const size_t n = ReceiveInto(m_oscilloSocket, m_oscilloBuf, sender);
+    if (n > 0 && m_pfnRecvOscillo)
+        m_pfnRecvOscillo(m_pOwner, COMMU_TYPE_UDP, m_oscilloBuf.data(), sender,
+                         static_cast<int>(n));
 }
 
 bool CCommuEthernetUDP::WaitDatagram(int fd) const {

@@ -21,6 +21,8 @@ public:
 
     bool Connect() override;
     void Disconnect() override;
+    // A datagram never waits: it goes out on the calling thread.
+    bool SendFrame(const uint8_t* pData, int nLength) override;
 
     // Destination of the next request (IPv4, host order).
     void SetIPAddr(uint32_t nAddr) override;
@@ -44,11 +46,14 @@ protected:
 
 private:
     int OpenBoundSocket(uint16_t nPort) const;
+    // Sends to (destination address, normal port); the caller holds m_lock.
+    void SendDatagram(const uint8_t* pData, size_t nLength) const;
     void CloseSockets();
     void ThreadProc_ReceiveOscillo();
     // Waits for a datagram on fd; false on stop.
     bool WaitDatagram(int fd) const;
-    void ReceiveLoop(int fd, bool oscillo);
+    void ReceiveNormal();
+    void ReceiveOscillo();
 
     const uint16_t m_nPort;
     const uint16_t m_nOscilloPort;
@@ -59,6 +64,9 @@ private:
     uint32_t m_nLocalAddr;
     int m_socket = -1;
     int m_oscilloSocket = -1;
+    // The oscilloscope thread has a lock of its own: a slow consumer must not hold up
+    // the answers that the normal receive thread delivers under m_lock.
+    std::mutex m_oscilloMutex;
     std::vector<uint8_t> m_oscilloBuf;
     CThreadHandle m_oscilloThread;
 };

@@ -98,10 +98,13 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
 
     std::lock_guard lock(m_lock);
     tagTaskItem* queued = FindTask(task.nKey, task.nDevAddr);
-    if (queued == nullptr ||
-        (queued->enState == TASK_STATE_SENT && CarriesNewValues(*queued, task))) {
-        // A frame in flight holds the older values: the newer ones go out after it.
+    // Sent, or answered with its callback still due: the drive has the older values.
+    const bool answering = queued != nullptr && (queued->enState == TASK_STATE_SENT ||
+                                                 queued->enState == TASK_STATE_FINISHED);
+    if (queued == nullptr || (answering && CarriesNewValues(*queued, task))) {
+        // The newer values go out in a task of their own after it.
         m_queues[task.enType].push_back(task);
+        m_sortQuiet = false;
     } else {
         if (CarriesNewValues(*queued, task)) {
             queued->nCount = task.nCount;
@@ -202,6 +205,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
                 break;
             case 1:
                 task.nCycleTime = wValue;
+                m_sortQuiet = false;
                 break;
             case 2:
                 task.wTimeOut = wValue;
@@ -273,7 +277,7 @@ int CCommuManage::UserGetIsExist(const tagSerialInfo& info) const {
 }
 
 void CCommuManage::UserSetOscilloCallBack(PFN_OSCILLO_CALLBACK pfnCallBack, void* pUser) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_oscilloLock);
     m_pfnOscillo = pfnCallBack;
     m_pOscilloUser = pUser;
 }
@@ -341,7 +345,10 @@ void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const uint8_t* pData, uint32
         ParseOscilloPacket(std::span<const uint8_t>(pData, static_cast<size_t>(nLength)));
     if (!packet)
         return;
-    std::lock_guard lock(m_lock);
+    // Not under the manager lock: a consumer that takes its time (writing a recording)
+    // must not hold up answers. Its own lock keeps a replaced consumer from being called
+    // once UserSetOscilloCallBack has returned.
+    std::lock_guard lock(m_oscilloLock);
     if (m_pfnOscillo)
         m_pfnOscillo(m_pOscilloUser, nSender, packet->nBlocks, packet->wMode, packet->nKey,
                      packet->pFirst);
@@ -376,11 +383,17 @@ void CCommuManage::ThreadProc_Manage() {
     int q = 0;
     m_idle = 0;
     while (!m_stop) {
-        if (m_state.load() != COMMU_STATE_CONNECTED || UserGetTaskIsAllEmpty()) {
+        if (m_state.load() != COMMU_STATE_CONNECTED) {
             WaitForEvent();
             continue;
         }
+        // One lock per visit: a pass over hundreds of cyclic tasks makes many visits.
         std::unique_lock lock(m_lock);
+        if (AllQueuesEmpty()) {
+            lock.unlock();
+            WaitForEvent();
+            continue;
+        }
         if (q >= kQueueCount)
             q = 0;
         if (m_queues[q].empty()) {
@@ -451,11 +464,11 @@ int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTas
     m_current.enState = TASK_STATE_SENT;
     if (m_type == COMMU_TYPE_UDP)
         m_link->SetIPAddr(head.nDevAddr);
-    // The hand-over may wait for the slot; an answer handler waiting for this lock
-    // inside the link's lock must not be kept from finishing meanwhile.
+    // Sending takes the link's lock (and a hand-over may wait for the slot): an answer
+    // handler waiting for this lock inside the link's lock must be able to finish.
     lock.unlock();
     if (length > 0 && m_type != COMMU_TYPE_TCP)
-        m_link->SendData(reinterpret_cast<const char*>(m_request.data()), static_cast<int>(length));
+        m_link->SendFrame(m_request.data(), static_cast<int>(length));
     return q;
 }
 
@@ -524,17 +537,30 @@ void CCommuManage::ErgodicList() {
     if (queue.size() <= 1)
         return;
     const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
+    // A walk that found nothing overdue knows when the first task can be: until then the
+    // walk would find nothing again, so a long queue is not walked after every answer.
+    if (m_sortQuiet && now >= m_sortQuietFrom && now < m_sortQuietUntil)
+        return;
     auto mostOverdue = queue.end();
     int64_t largest = 0;
+    int64_t quiet = CLocalClock::kMillisecondsPerDay;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         const int64_t overdue = ElapsedSince(now, it->nLastTime) - int64_t(it->nCycleTime);
         if (overdue > largest) {
             largest = overdue;
             mostOverdue = it;
         }
+        quiet = std::min(quiet, 1 - overdue);
     }
-    if (mostOverdue != queue.end())
+    m_sortQuiet = mostOverdue == queue.end();
+    if (!m_sortQuiet) {
         queue.splice(queue.begin(), queue, mostOverdue);
+        return;
+    }
+    m_sortQuietFrom = now;
+    // Not past midnight, where elapsed times start over.
+    m_sortQuietUntil = static_cast<uint32_t>(
+        std::min<int64_t>(int64_t(now) + quiet, CLocalClock::kMillisecondsPerDay));
 }
 
 bool CCommuManage::AnyTaskInState(enTaskState enState) const {

@@ -66,6 +66,9 @@ public:
     int UserGetIsExist(unsigned short nPort, unsigned short nOscilloPort) const;
     int UserGetIsExist(const tagSerialInfo& info) const;
 
+    // The consumer runs on the oscilloscope thread outside the manager lock; once this
+    // returns, a consumer it replaced is no longer called. Not to be called from a task
+    // callback when the consumer itself queues tasks.
     void UserSetOscilloCallBack(PFN_OSCILLO_CALLBACK pfnCallBack, void* pUser);
 
     // Milliseconds since local midnight.
@@ -131,7 +134,13 @@ private:
     std::array<TaskList, kQueueCount> m_queues;
     tagTaskItem m_current{};
     int m_idle = 0;
+    // Set by a re-sort of queue 3 that found no task overdue: from .. until (milliseconds
+    // of the day) none can be. Cleared when a task is added or a period changes.
+    bool m_sortQuiet = false;
+    uint32_t m_sortQuietFrom = 0;
+    uint32_t m_sortQuietUntil = 0;
 
+    CRecursiveLock m_oscilloLock; // guards the consumer and is held while it runs
     PFN_OSCILLO_CALLBACK m_pfnOscillo = nullptr;
     void* m_pOscilloUser = nullptr;
 };

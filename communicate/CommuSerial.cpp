@@ -85,16 +85,29 @@ int CCommuSerial::IsExist(const tagSerialInfo& info) const {
     return same ? 1 : -1;
 }
 
+bool CCommuSerial::SendFrame(const uint8_t* pData, int nLength) {
+    if (pData == nullptr || nLength <= 0)
+        return false;
+    std::lock_guard lock(m_lock);
+    if (!IsConnected() || !m_port.IsOpen())
+        return false;
+    WriteFrame(pData, static_cast<size_t>(nLength));
+    return true;
+}
+
+void CCommuSerial::WriteFrame(const uint8_t* pData, size_t nLength) {
+    // Drops answer bytes of an earlier request that came too late. Only the input:
+    // clearing the output too would cut off a frame still going out.
+    m_port.PurgeInput();
+    if (!m_port.Write(pData, nLength, kWriteTimeout, StopFd()))
+        ZLOG_DEBUG("COM" << m_info.nPort << ": frame not written completely");
+}
+
 void CCommuSerial::ThreadProc_SendNormal() {
     while (WaitForPendingFrame()) {
         {
             std::lock_guard lock(m_lock);
-            // Drops answer bytes of an earlier request that came too late. Only the input:
-            // clearing the output too would cut off a frame still going out.
-            m_port.PurgeInput();
-            if (!m_port.Write(PendingData(), static_cast<size_t>(PendingLength()), kWriteTimeout,
-                              StopFd()))
-                ZLOG_DEBUG("COM" << m_info.nPort << ": frame not written completely");
+            WriteFrame(PendingData(), static_cast<size_t>(PendingLength()));
         }
         ReleaseSendSlot();
     }
@@ -102,29 +115,34 @@ void CCommuSerial::ThreadProc_SendNormal() {
 
 void CCommuSerial::ThreadProc_ReceiveNormal() {
     while (WaitConnected()) {
-        if (m_port.QueuedBytes() < 1) {
-            WaitReadable();
+        const short events = WaitReadable();
+        if ((events & POLLIN) && ReadAvailable() > 0)
             continue;
-        }
-        std::lock_guard lock(m_lock);
-        uint8_t byte = 0;
-        std::vector<uint8_t>& buffer = RecvBuffer();
-        // Without a receive buffer the byte is still read (and dropped), never left queued.
-        if (m_port.ReadByte(byte) && !buffer.empty()) {
-            buffer[0] = byte;
-            Deliver(buffer.data(), kSenderSerial, 1);
+        if (events & (POLLERR | POLLHUP | POLLNVAL)) {
+            // The other end went away: look again after a pause instead of spinning.
+            pollfd stop{StopFd(), POLLIN, 0};
+            poll(&stop, 1, kErrorPauseMs);
         }
     }
 }
 
-bool CCommuSerial::WaitReadable() {
-    pollfd fds[2] = {{m_port.Fd(), POLLIN, 0}, {StopFd(), POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0)
-        return false;
-    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) && m_port.QueuedBytes() < 1) {
-        pollfd stop{StopFd(), POLLIN, 0};
-        poll(&stop, 1, kErrorPauseMs);
-        return false;
+size_t CCommuSerial::ReadAvailable() {
+    std::lock_guard lock(m_lock);
+    std::vector<uint8_t>& buffer = RecvBuffer();
+    if (buffer.empty()) {
+        // Without a receive buffer the bytes are still read (and dropped), never left queued.
+        uint8_t spill[64];
+        return m_port.Read(spill, sizeof spill);
     }
-    return (fds[0].revents & POLLIN) != 0;
+    const size_t n = m_port.Read(buffer.data(), buffer.size());
+    if (n > 0)
+        Deliver(buffer.data(), kSenderSerial, static_cast<int>(n));
+    return n;
+}
+
+short CCommuSerial::WaitReadable() const {
+    pollfd fds[2] = {{m_port.Fd(), POLLIN, 0}, {StopFd(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
+        return 0;
+    return fds[0].revents;
 }

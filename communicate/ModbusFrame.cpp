@@ -4,8 +4,10 @@
 
 namespace {
 
-// Function 16 states its byte count in one byte.
-constexpr uint32_t kMaxWriteRegisters = 127;
+// The most registers one Modbus request may name: a slave refuses more, whatever room
+// the caller's buffer has.
+constexpr uint32_t kMaxReadRegisters = 125;
+constexpr uint32_t kMaxWriteRegisters = 123;
 
 void PutWordHighFirst(uint8_t* p, uint32_t value) {
     p[0] = static_cast<uint8_t>(value >> 8);
@@ -25,6 +27,10 @@ size_t BuildSerialRequest(const tagTaskItem& task, std::span<uint8_t> out) {
     size_t length = 0;
     switch (task.byFunCode) {
     case FUNC_READ_REGISTERS:
+        if (task.nCount > kMaxReadRegisters)
+            return 0;
+        length = 6;
+        break;
     case FUNC_WRITE_REGISTER:
         length = 6;
         break;

@@ -197,6 +197,11 @@ bool CSerialDevice::ReadByte(uint8_t& byte) {
     return m_fd >= 0 && read(m_fd, &byte, 1) == 1;
 }
 
+size_t CSerialDevice::Read(uint8_t* bytes, size_t capacity) {
+    const ssize_t n = m_fd >= 0 && capacity > 0 ? read(m_fd, bytes, capacity) : 0;
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 bool CSerialDevice::Write(const uint8_t* bytes, size_t length, std::chrono::milliseconds timeout,
                           int stopFd) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

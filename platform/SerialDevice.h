@@ -38,6 +38,8 @@ public:
 
     // Reads one queued byte; false when none is there.
     bool ReadByte(uint8_t& byte);
+    // Reads what is queued, up to capacity bytes, in one call; 0 when nothing is there.
+    size_t Read(uint8_t* bytes, size_t capacity);
 
     // Writes all bytes unless the time-out passes or stopFd (when >= 0) becomes readable.
     bool Write(const uint8_t* bytes, size_t length, std::chrono::milliseconds timeout, int stopFd);

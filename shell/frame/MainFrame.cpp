@@ -7,6 +7,7 @@
 #include "DlgSet.h"
 #include "DlgTypeError.h"
 #include "FormViewPane.h"
+#include "HelpContext.h"
 #include "KSLanHandle.h"
 #include "LinkStatusKeys.h"
 #include "Logger.h"
@@ -574,13 +575,37 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::OnUserManual() {
-    const QString path = QString::fromStdString(m_programFolder) + "/Help/" + Text("IDS_CDlghelp");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    OpenHelpFile(Text("IDS_CDlghelp").toStdString());
 }
 
+// The help hot key: the context of the focused view or of a widget around it.
 void CMainFrame::OnHelp() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromStdString(m_programFolder) + "/Help/index.html"));
+    for (const QWidget* widget = QApplication::focusWidget(); widget;
+         widget = widget->parentWidget()) {
+        const QVariant context = widget->property(CHelpContext::kWidgetProperty);
+        if (context.isValid()) {
+            OpenHelp(context.toInt());
+            return;
+        }
+    }
+    OpenHelp(CHelpContext::kGeneral);
+}
+
+void CMainFrame::OpenHelp(int context) {
+    OpenHelpFile(CHelpContext::PagePath(Text("IDS_CDlghelp").toStdString(), context));
+}
+
+void CMainFrame::OpenHelpFile(const std::string& target) {
+    const QString text = QString::fromStdString(target);
+    const qsizetype hash = text.indexOf('#');
+    const QString file =
+        QString::fromStdString(m_programFolder) + "/Help/" + (hash < 0 ? text : text.left(hash));
+    QUrl url = QUrl::fromLocalFile(file);
+    if (hash >= 0)
+        url.setFragment(text.mid(hash + 1));
+    if (!QDesktopServices::openUrl(url))
+        CShellPrompt::MessageText(this, m_lan, Text("IDS_CDlghelp_str1").arg(file),
+                                  QMessageBox::Information);
 }
 
 void CMainFrame::ApplyPalette(bool dark) {

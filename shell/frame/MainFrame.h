@@ -57,6 +57,9 @@ public:
     QString StatusText(enStatusPart part) const;
     // The model check's list of drives, while it is open.
     CDlgTypeError* TypeErrorDialog() const;
+    // Opens the manual at the page of a help context (CHelpContext); views call it from
+    // their help commands.
+    void OpenHelp(int context);
 
     // The extended parameter mode shows every drive's hidden group.
     static bool IsExtendedMode();
@@ -98,6 +101,9 @@ private:
     void OnAbout();
     void OnUserManual();
     void OnHelp();
+    // Opens a file of Help/ ("page" or "page#anchor") in the desktop's browser; says
+    // where the file is when no browser starts.
+    void OpenHelpFile(const std::string& target);
     void OnMessage(uint32_t nMessage, uintptr_t wParam, intptr_t lParam);
     void UpdateStatus();
     void ShowTypeError();

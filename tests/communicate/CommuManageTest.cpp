@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <tuple>
 
 using namespace linktest;
 using namespace std::chrono_literals;
@@ -138,6 +139,62 @@ TEST_F(ManagerTest, DuplicatesAreNotAddedButReArmSuspendedAndRemovedTasks) {
     EXPECT_EQ(newOwner.Done()[0].key, 0x21u);
 }
 
+// An owner of another kind than CDoneLog, with a callback of its own.
+struct tagOtherOwner {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<std::tuple<uint32_t, uint32_t, uint16_t>> calls; // key, extra, first word
+    static void OnDone(void* user, uint32_t key, uint32_t, uint8_t, uint32_t, uint32_t,
+                       uint16_t* data, uint32_t extra, enCommuType, enCommuState, uint8_t) {
+        auto* self = static_cast<tagOtherOwner*>(user);
+        std::lock_guard lock(self->mutex);
+        self->calls.emplace_back(key, extra, data[0]);
+        self->cond.notify_all();
+    }
+    bool Wait(size_t n) {
+        std::unique_lock lock(mutex);
+        return cond.wait_for(lock, kPatience, [&] { return calls.size() >= n; });
+    }
+};
+
+TEST_F(ManagerTest, ATaskReClaimedWhileMarkedForRemovalAnswersItsNewOwner) {
+    // The old owner gave its tasks up; an owner of another kind asks for the same keys,
+    // a read (the answer's words) and a write (its own value goes out and comes back).
+    CFakeManager m(COMMU_TYPE_UDP);
+    ASSERT_TRUE(m->UserAddTask(Task(log, TASK_TYPE_CYCLE, 0x40, 1000)));
+    tagTaskItem oldWrite = Task(log, TASK_TYPE_ONCE, 0x41, 0, 100, 1, FUNC_WRITE_REGISTER);
+    oldWrite.wData[0] = 0x1111;
+    oldWrite.nExtra = 5;
+    ASSERT_TRUE(m->UserAddTask(oldWrite));
+    ASSERT_TRUE(m->UserModifyTask(Action(2, 0), TASK_STATE_REMOVE));
+
+    tagOtherOwner other;
+    tagTaskItem read = Task(log, TASK_TYPE_CYCLE, 0x40, 1000);
+    tagTaskItem write = oldWrite;
+    write.wData[0] = 0x2222;
+    for (tagTaskItem* t : {&read, &write}) {
+        t->pfnCallBack = tagOtherOwner::OnDone;
+        t->pUser = &other;
+        t->nExtra = 77;
+        ASSERT_TRUE(m->UserAddTask(*t));
+    }
+    ASSERT_TRUE(m->UserConnect());
+    uint32_t drive = 0;
+    for (int i = 0; i < 2; ++i) {
+        const Bytes frame = m.Link().NextFrame(kPatience, &drive);
+        ASSERT_FALSE(frame.empty());
+        if (frame[2] == FUNC_WRITE_REGISTER) {
+            EXPECT_EQ(frame.at(kUdpHeaderSize + 4) | frame.at(kUdpHeaderSize + 5) << 8, 0x2222);
+        }
+        m.Link().Answer(UdpAnswer(frame, 0, {0x0102}), drive);
+    }
+    ASSERT_TRUE(other.Wait(2));
+    std::lock_guard lock(other.mutex);
+    EXPECT_EQ(other.calls, (std::vector<std::tuple<uint32_t, uint32_t, uint16_t>>{
+                               {0x41, 77, 0x2222}, {0x40, 77, 0x0102}}));
+    EXPECT_TRUE(log.Done().empty());
+}
+
 TEST_F(ManagerTest, ModifyTaskSelectsByModeAndRejectsBadRequests) {
     CFakeManager probe(COMMU_TYPE_UDP);
     EXPECT_FALSE(probe->UserModifyTask(Action(0, 0), 3));
@@ -201,6 +258,40 @@ TEST_F(ManagerTest, AWriteAskedForAgainSendsTheNewestValue) {
     m.Link().Answer(UdpAnswer(frame, 0), drive);
     ASSERT_TRUE(log.Wait(2));
     EXPECT_TRUE(NoFrameFor(m, 2));
+}
+
+TEST_F(ManagerTest, AWriteAskedForAgainAfterItsAnswerGoesOutInATaskOfItsOwn) {
+    // Answered but its callback not yet run: the drive has the older value, so the
+    // callback must report that one and the newer value must follow in a frame of its
+    // own. The test asks again right after the answer, before the worker wakes; a few
+    // rounds make sure that moment is hit.
+    CFakeManager m(COMMU_TYPE_UDP);
+    ASSERT_TRUE(m->UserConnect());
+    constexpr int kRounds = 20;
+    std::vector<uint16_t> sent;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint32_t key = 0x100u + static_cast<uint32_t>(round);
+        tagTaskItem write = Task(log, TASK_TYPE_ONCE_FIRST, key, 0, 100, 1, FUNC_WRITE_REGISTER);
+        write.wData[0] = 1;
+        ASSERT_TRUE(m->UserAddTask(write));
+        uint32_t drive = 0;
+        Bytes frame = m.Link().NextFrame(kPatience, &drive);
+        ASSERT_FALSE(frame.empty());
+        sent.push_back(frame.at(kUdpHeaderSize + 4));
+        m.Link().Answer(UdpAnswer(frame, 0), drive);
+        write.wData[0] = 2;
+        ASSERT_TRUE(m->UserAddTask(write));
+        frame = m.Link().NextFrame(5s, &drive);
+        ASSERT_FALSE(frame.empty()) << "round " << round << ": the newer value never went out";
+        sent.push_back(frame.at(kUdpHeaderSize + 4));
+        m.Link().Answer(UdpAnswer(frame, 0), drive);
+        ASSERT_TRUE(log.Wait(2 * (round + 1)));
+    }
+    std::vector<uint16_t> reported;
+    for (const tagDone& done : log.Done())
+        reported.push_back(done.words.at(0));
+    EXPECT_EQ(reported, sent);
+    EXPECT_TRUE(m->UserGetTaskIsAllEmpty());
 }
 
 TEST_F(ManagerTest, OneShotTasksOvertakeCyclicPolling) {

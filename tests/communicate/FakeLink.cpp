@@ -71,7 +71,7 @@ void CFakeLink::Answer(const Bytes& bytes, uint32_t sender) {
 }
 
 void CFakeLink::Oscillo(const Bytes& bytes, uint32_t sender) {
-    std::lock_guard lock(m_lock);
+    // As the UDP transport: not under the link's lock.
     m_callbacks.pfnRecvOscillo(m_callbacks.pOwner, GetCommuType(), bytes.data(), sender,
                                static_cast<int>(bytes.size()));
 }

@@ -65,9 +65,21 @@ TEST(ModbusFrameTest, RequestsAreByteExact) {
 
 TEST(ModbusFrameTest, RefusesWhatAFrameCannotCarry) {
     EXPECT_TRUE(Build(BuildSerialRequest, MakeTask(7, 1, 0, 1)).empty());
-    EXPECT_TRUE(Build(BuildSerialRequest, MakeTask(16, 1, 0, 128)).empty());
     EXPECT_TRUE(Build(BuildSerialRequest, MakeTask(3, 1, 0, 1), 7).empty());
-    EXPECT_EQ(Build(BuildSerialRequest, MakeTask(16, 1, 0, 127), 300).size(), 9u + 254);
+    // The register limits of one request hold whatever room the caller's buffer has.
+    struct tagCase {
+        uint8_t function;
+        uint32_t count;
+        size_t length; // 0: refused
+    };
+    const tagCase cases[] = {
+        {16, 123, 9 + 2 * 123}, {16, 124, 0}, {16, 127, 0}, {16, 128, 0}, {3, 125, 8}, {3, 126, 0},
+        {3, 0x10000 + 1, 0},
+    };
+    for (const tagCase& c : cases)
+        EXPECT_EQ(Build(BuildSerialRequest, MakeTask(c.function, 1, 0, c.count), 1024).size(),
+                  c.length)
+            << int(c.function) << " x " << c.count;
 }
 
 // Checks a UDP request's header fields and CRC and returns its body.

@@ -206,6 +206,16 @@ bool CLinkRecorder::WaitChunks(size_t n, std::chrono::milliseconds timeout) cons
     return m_cond.wait_for(lock, timeout, [&] { return m_chunks.size() >= n; });
 }
 
+bool CLinkRecorder::WaitBytes(size_t n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_cond.wait_for(lock, timeout, [&] {
+        size_t bytes = 0;
+        for (const tagChunk& chunk : m_chunks)
+            bytes += chunk.bytes.size();
+        return bytes >= n;
+    });
+}
+
 bool CLinkRecorder::WaitOscilloChunks(size_t n, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
     return m_cond.wait_for(lock, timeout, [&] { return m_oscillo.size() >= n; });

@@ -98,6 +98,8 @@ public:
     std::vector<tagChunk> Chunks() const;
     std::vector<tagChunk> OscilloChunks() const;
     bool WaitChunks(size_t n, std::chrono::milliseconds timeout = kPatience) const;
+    // Until the chunks hold n bytes in all.
+    bool WaitBytes(size_t n, std::chrono::milliseconds timeout = kPatience) const;
     bool WaitOscilloChunks(size_t n, std::chrono::milliseconds timeout = kPatience) const;
     bool WaitState(enCommuState state, std::chrono::milliseconds timeout = kPatience) const;
 

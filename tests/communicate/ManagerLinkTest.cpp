@@ -236,6 +236,58 @@ TEST(UdpManagerTest, AnswersFromTheAddressedDriveWithTheRightKeyCompleteTasks) {
     EXPECT_EQ(seen.values, (std::vector<uint32_t>{kDrive, 10, 0, 7, 10, 110}));
 }
 
+// An oscilloscope consumer that stays inside its call until released (or a while passed).
+struct tagSlowConsumer {
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool inside = false;
+    bool released = false;
+    static void OnOscillo(void* user, uint32_t, uint16_t, uint16_t, uint32_t,
+                          const tagEthernetOscilloBody*) {
+        auto* self = static_cast<tagSlowConsumer*>(user);
+        std::unique_lock lock(self->mutex);
+        self->inside = true;
+        self->cond.notify_all();
+        self->cond.wait_for(lock, 10s, [&] { return self->released; });
+        self->inside = false;
+    }
+    bool WaitInside() {
+        std::unique_lock lock(mutex);
+        return cond.wait_for(lock, kPatience, [&] { return inside; });
+    }
+    // Releases it; whether it was still inside.
+    bool Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        cond.notify_all();
+        return inside;
+    }
+};
+
+TEST(UdpManagerTest, ASlowOscilloscopeConsumerDoesNotHoldUpAnswers) {
+    CScratchSettings settings;
+    ASSERT_TRUE(ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", settings.Path()));
+    const uint16_t port = FreeUdpPort();
+    const uint16_t oscPort = FreeUdpPort();
+    CUdpDrive drive(port);
+    ASSERT_TRUE(drive.Ready());
+    CDoneLog log;
+    CCommuManage manager(port, oscPort);
+    ASSERT_TRUE(manager.UserConnect());
+    tagSlowConsumer consumer;
+    manager.UserSetOscilloCallBack(tagSlowConsumer::OnOscillo, &consumer);
+    Bytes packet{0, 0, 0x25, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x28, 0x05, 0, 0};
+    packet.resize(packet.size() + 10 * sizeof(tagEthernetOscilloBody));
+    drive.Send(packet, oscPort);
+    ASSERT_TRUE(consumer.WaitInside());
+
+    // The task is queued, sent, answered and called back while the consumer still works.
+    const tagDone answered = RunTask(manager, Task(log, TASK_TYPE_ONCE, 1, 0, 2000, 1, 3, 3));
+    EXPECT_TRUE(consumer.Release());
+    EXPECT_EQ(answered.result, RESULT_ACCEPTED);
+    EXPECT_EQ(answered.words, (std::vector<uint16_t>{7, 8, 9}));
+}
+
 TEST(TcpManagerTest, TasksOnATcpLinkAreMarkedSentAndTimeOut) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

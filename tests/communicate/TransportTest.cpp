@@ -34,7 +34,7 @@ protected:
     CLinkRecorder recorder;
 };
 
-TEST_F(SerialTransportTest, FramesGoOutByteExactAndAnswersComeBackOneBytePerDelivery) {
+TEST_F(SerialTransportTest, FramesGoOutByteExactAndAnswersComeBackInOrder) {
     CCommuSerial link(kSettings, &recorder, CLinkRecorder::OnState, CLinkRecorder::OnRecv);
     ASSERT_TRUE(link.Connect());
     EXPECT_EQ(recorder.States(), (std::vector{COMMU_STATE_CONNECTING, COMMU_STATE_CONNECTED}));
@@ -47,13 +47,17 @@ TEST_F(SerialTransportTest, FramesGoOutByteExactAndAnswersComeBackOneBytePerDeli
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(pty.Read(8), i % 2 ? write : read) << "frame " << i;
 
+    // What has arrived is delivered in chunks as it is read, none empty.
     const Bytes answer{0x01, 0x03, 0x02, 0x12, 0x34, 0xB5, 0x33};
-    pty.Write(answer);
-    ASSERT_TRUE(recorder.WaitChunks(answer.size()));
+    pty.Write(Bytes(answer.begin(), answer.begin() + 3));
+    ASSERT_TRUE(recorder.WaitBytes(3));
+    pty.Write(Bytes(answer.begin() + 3, answer.end()));
+    ASSERT_TRUE(recorder.WaitBytes(answer.size()));
     const auto chunks = recorder.Chunks();
+    EXPECT_GE(chunks.size(), 2u);
     Bytes joined;
     for (const auto& chunk : chunks) {
-        EXPECT_EQ(chunk.bytes.size(), 1u);
+        EXPECT_FALSE(chunk.bytes.empty());
         EXPECT_EQ(chunk.sender, kSenderSerial);
         joined.insert(joined.end(), chunk.bytes.begin(), chunk.bytes.end());
     }

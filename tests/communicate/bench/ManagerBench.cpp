@@ -1,5 +1,6 @@
 // Transactions per second through a manager against raw exchanges of the same packets
-// measured in the same run, and the CPU a connected manager uses.
+// measured in the same run (the two take turns in short slices), and the CPU a connected
+// manager uses.
 //   UDP: manager on loopback vs. a blocking-socket ping-pong with the same drive
 //   serial: manager on a pseudo-terminal vs. a poll()-based exchange on the same kind of pty
 //   CPU: a connected idle manager, and one serving 10 cyclic tasks (period 100 ms)
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -43,9 +45,27 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void Report(const char* what, double manager, double raw) {
-    std::printf("%-30s manager %10.0f /s   raw %10.0f /s   ratio %.3f\n", what, manager, raw,
-                raw > 0 ? manager / raw : 0.0);
+// Transactions that did not end with an accepted answer (each cost a time-out).
+std::atomic<uint64_t> g_failed{0};
+
+// Transactions, wall seconds and process CPU seconds summed over the slices of one side
+// of a comparison. CPU per transaction hardly depends on what else the machine runs.
+struct tagRate {
+    uint64_t count = 0;
+    double seconds = 0;
+    double cpu = 0;
+    double PerSecond() const { return seconds > 0 ? static_cast<double>(count) / seconds : 0; }
+    double CpuMicroseconds() const {
+        return count > 0 ? 1e6 * cpu / static_cast<double>(count) : 0;
+    }
+};
+
+void Report(const char* what, const tagRate& manager, const tagRate& raw) {
+    const double ratio = raw.PerSecond() > 0 ? manager.PerSecond() / raw.PerSecond() : 0.0;
+    std::printf("%-30s manager %8.0f /s  raw %8.0f /s  ratio %.3f   CPU per transaction: manager "
+                "%.1f us, raw %.1f us   (%llu failed)\n",
+                what, manager.PerSecond(), raw.PerSecond(), ratio, manager.CpuMicroseconds(),
+                raw.CpuMicroseconds(), static_cast<unsigned long long>(g_failed.exchange(0)));
 }
 
 // Counts completions and wakes the waiting caller.
@@ -53,8 +73,9 @@ struct tagCompletion {
     std::atomic<uint64_t> done{0};
     CWakeSignal wake;
     static void OnDone(void* user, uint32_t, uint32_t, uint8_t, uint32_t, uint32_t, uint16_t*,
-                       uint32_t, enCommuType, enCommuState, uint8_t) {
+                       uint32_t, enCommuType, enCommuState, uint8_t result) {
         auto* self = static_cast<tagCompletion*>(user);
+        g_failed += result != 0;
         ++self->done;
         self->wake.Notify();
     }
@@ -76,20 +97,41 @@ tagTaskItem ReadTask(tagCompletion& completion, uint32_t dev, uint32_t key, enTa
     return t;
 }
 
-// Runs one-shot transactions back to back for the measuring time.
-double ManagerRate(CCommuManage& manager, uint32_t dev) {
+// The two sides of a comparison take turns in short slices, so that a busy moment of the
+// shared machine falls on both alike.
+constexpr int kSlices = 10;
+
+template <typename Raw, typename Manager> void Compare(const char* what, Raw raw, Manager manager) {
+    tagRate rawRate;
+    tagRate managerRate;
+    const double slice = g_seconds / kSlices;
+    for (int i = 0; i < kSlices; ++i) {
+        for (auto [run, rate] :
+             {std::pair<std::function<uint64_t(double)>, tagRate*>{raw, &rawRate},
+              std::pair<std::function<uint64_t(double)>, tagRate*>{manager, &managerRate}}) {
+            const auto start = Clock::now();
+            const double cpu0 = ProcessCpuSeconds();
+            rate->count += run(slice);
+            rate->seconds += Elapsed(start);
+            rate->cpu += ProcessCpuSeconds() - cpu0;
+        }
+    }
+    Report(what, managerRate, rawRate);
+}
+
+// One-shot transactions back to back for the time, each waited for by the caller.
+uint64_t CallerWaits(CCommuManage& manager, uint32_t dev, double seconds) {
     tagCompletion completion;
-    uint64_t key = 0;
+    static uint32_t key = 0;
     const auto start = Clock::now();
-    while (Elapsed(start) < g_seconds) {
+    while (Elapsed(start) < seconds) {
         const uint64_t before = completion.done.load();
-        if (!manager.UserAddTask(
-                ReadTask(completion, dev, static_cast<uint32_t>(++key), TASK_TYPE_ONCE)))
+        if (!manager.UserAddTask(ReadTask(completion, dev, ++key, TASK_TYPE_ONCE)))
             return 0;
         while (completion.done.load() == before)
             completion.wake.WaitFor(std::chrono::milliseconds(100));
     }
-    return static_cast<double>(completion.done.load()) / Elapsed(start);
+    return completion.done.load();
 }
 
 // The same with each next task queued by the callback of the previous one, on the
@@ -100,8 +142,9 @@ struct tagChain {
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> done{0};
     static void OnDone(void* user, uint32_t key, uint32_t, uint8_t, uint32_t, uint32_t, uint16_t*,
-                       uint32_t, enCommuType, enCommuState, uint8_t) {
+                       uint32_t, enCommuType, enCommuState, uint8_t result) {
         auto* self = static_cast<tagChain*>(user);
+        g_failed += result != 0;
         ++self->done;
         if (!self->stop)
             self->manager->UserAddTask(self->Next(key + 1));
@@ -121,15 +164,15 @@ struct tagChain {
     }
 };
 
-double ChainedRate(CCommuManage& manager, uint32_t dev) {
+uint64_t Chained(CCommuManage& manager, uint32_t dev, double seconds) {
     tagChain chain{&manager, dev};
-    const auto start = Clock::now();
     manager.UserAddTask(chain.Next(1));
-    std::this_thread::sleep_for(std::chrono::duration<double>(g_seconds));
-    const double rate = static_cast<double>(chain.done.load()) / Elapsed(start);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     chain.stop = true;
-    manager.UserDisconnect();
-    return rate;
+    // Callbacks run under the manager's lock before their task leaves the queue.
+    while (!manager.UserGetTaskIsAllEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return chain.done.load();
 }
 
 // A drive on 127.0.0.2 answering every read request.
@@ -158,38 +201,37 @@ private:
     std::thread m_thread;
 };
 
-double UdpManager(bool chained) {
-    const uint16_t port = FreeUdpPort();
-    CBenchDrive drive(port);
-    CCommuManage manager(port, FreeUdpPort());
-    if (!manager.UserConnect())
-        return 0;
-    return chained ? ChainedRate(manager, kDrive) : ManagerRate(manager, kDrive);
-}
-
-double UdpRaw() {
-    const uint16_t port = FreeUdpPort();
-    CBenchDrive drive(port);
-    const int fd = BoundUdpSocket(Loopback(1), port);
-    tagTaskItem task{};
-    task.byFunCode = 3;
-    task.nCount = 1;
-    task.nDevAddr = kDrive;
-    Bytes request(64);
-    uint64_t exchanges = 0;
-    const auto start = Clock::now();
-    while (Elapsed(start) < g_seconds) {
-        task.nKey = static_cast<uint32_t>(exchanges + 1);
-        request.resize(64);
-        request.resize(BuildUdpRequest(task, request));
-        SendDatagram(fd, kDrive, port, request);
-        if (ReceiveDatagram(fd, nullptr, std::chrono::milliseconds(1000)).empty())
-            break;
-        ++exchanges;
+// A raw client of its own drive: a blocking-socket ping-pong.
+class CUdpRaw {
+public:
+    CUdpRaw() : m_port(FreeUdpPort()), m_drive(m_port), m_fd(BoundUdpSocket(Loopback(1), m_port)) {}
+    ~CUdpRaw() { close(m_fd); }
+    uint64_t operator()(double seconds) {
+        tagTaskItem task{};
+        task.byFunCode = 3;
+        task.nCount = 1;
+        task.nDevAddr = kDrive;
+        Bytes request(64);
+        uint64_t exchanges = 0;
+        const auto start = Clock::now();
+        while (Elapsed(start) < seconds) {
+            task.nKey = ++m_key;
+            request.resize(64);
+            request.resize(BuildUdpRequest(task, request));
+            SendDatagram(m_fd, kDrive, m_port, request);
+            if (ReceiveDatagram(m_fd, nullptr, std::chrono::milliseconds(1000)).empty())
+                break;
+            ++exchanges;
+        }
+        return exchanges;
     }
-    close(fd);
-    return static_cast<double>(exchanges) / Elapsed(start);
-}
+
+private:
+    uint16_t m_port;
+    CBenchDrive m_drive;
+    int m_fd;
+    uint32_t m_key = 0;
+};
 
 // The slave side of a pty: answers every 8-byte read request of slave 1.
 std::thread PtySlave(const CPtyPair& pty, std::atomic<bool>& stop) {
@@ -208,52 +250,79 @@ std::thread PtySlave(const CPtyPair& pty, std::atomic<bool>& stop) {
     });
 }
 
-double SerialManager(const CScratchSettings& settings, bool chained) {
+// A raw client on a pty of its own: a poll()-based exchange.
+class CSerialRaw {
+public:
+    CSerialRaw() : m_fd(open(m_pty.SlavePath().c_str(), O_RDWR | O_NOCTTY)) {
+        termios tio{};
+        tcgetattr(m_fd, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_fd, TCSANOW, &tio);
+        m_slave = PtySlave(m_pty, m_stop);
+    }
+    ~CSerialRaw() {
+        m_stop = true;
+        m_slave.join();
+        close(m_fd);
+    }
+    uint64_t operator()(double seconds) {
+        const Bytes request{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+        uint64_t exchanges = 0;
+        const auto start = Clock::now();
+        while (Elapsed(start) < seconds) {
+            tcflush(m_fd, TCIFLUSH);
+            if (write(m_fd, request.data(), request.size()) != 8)
+                break;
+            size_t got = 0;
+            while (got < 7) {
+                pollfd p{m_fd, POLLIN, 0};
+                poll(&p, 1, 100);
+                uint8_t b[16];
+                const ssize_t n = read(m_fd, b, 7 - got);
+                got += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            ++exchanges;
+        }
+        return exchanges;
+    }
+
+private:
+    CPtyPair m_pty;
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::thread m_slave;
+};
+
+void CompareUdp() {
+    const uint16_t port = FreeUdpPort();
+    CBenchDrive drive(port);
+    CCommuManage manager(port, FreeUdpPort());
+    if (!manager.UserConnect())
+        return;
+    CUdpRaw raw;
+    Compare("UDP, caller waits each answer", std::ref(raw),
+            [&](double s) { return CallerWaits(manager, kDrive, s); });
+    Compare("UDP, chained from callbacks", std::ref(raw),
+            [&](double s) { return Chained(manager, kDrive, s); });
+}
+
+void CompareSerial(const CScratchSettings& settings) {
     CPtyPair pty;
     settings.MapPort(kComPort, pty.SlavePath());
     std::atomic<bool> stop{false};
     std::thread slave = PtySlave(pty, stop);
-    double rate = 0;
     {
         CCommuManage manager(tagSerialInfo{kComPort, 115200, 8, 1, 'n'});
-        if (manager.UserConnect())
-            rate = chained ? ChainedRate(manager, 1) : ManagerRate(manager, 1);
-    }
-    stop = true;
-    slave.join();
-    return rate;
-}
-
-double SerialRaw() {
-    CPtyPair pty;
-    const int fd = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    termios tio{};
-    tcgetattr(fd, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(fd, TCSANOW, &tio);
-    std::atomic<bool> stop{false};
-    std::thread slave = PtySlave(pty, stop);
-    const Bytes request{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
-    uint64_t exchanges = 0;
-    const auto start = Clock::now();
-    while (Elapsed(start) < g_seconds) {
-        tcflush(fd, TCIFLUSH);
-        if (write(fd, request.data(), request.size()) != 8)
-            break;
-        size_t got = 0;
-        while (got < 7) {
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, 100);
-            uint8_t b[16];
-            const ssize_t n = read(fd, b, 7 - got);
-            got += n > 0 ? static_cast<size_t>(n) : 0;
+        CSerialRaw raw;
+        if (manager.UserConnect()) {
+            Compare("pty, caller waits each answer", std::ref(raw),
+                    [&](double s) { return CallerWaits(manager, 1, s); });
+            Compare("pty, chained from callbacks", std::ref(raw),
+                    [&](double s) { return Chained(manager, 1, s); });
         }
-        ++exchanges;
     }
     stop = true;
     slave.join();
-    close(fd);
-    return static_cast<double>(exchanges) / Elapsed(start);
 }
 
 // CPU of the whole process (manager, its link threads and the in-process drive) over
@@ -286,13 +355,10 @@ int main(int argc, char** argv) {
         g_seconds = std::atof(argv[1]);
     CScratchSettings settings;
     ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", settings.Path());
-    std::printf("%.1f s per measurement\n", g_seconds);
-    const double udpRaw = UdpRaw();
-    Report("UDP, caller waits each answer", UdpManager(false), udpRaw);
-    Report("UDP, chained from callbacks", UdpManager(true), udpRaw);
-    const double serialRaw = SerialRaw();
-    Report("pty, caller waits each answer", SerialManager(settings, false), serialRaw);
-    Report("pty, chained from callbacks", SerialManager(settings, true), serialRaw);
+    std::printf("%.1f s per measurement, in %d slices taking turns with the raw client\n",
+                g_seconds, kSlices);
+    CompareUdp();
+    CompareSerial(settings);
     CpuUse(0);
     CpuUse(10);
     return 0;

@@ -1,5 +1,5 @@
 // Throughput of the transports against raw descriptors measured in the same run:
-//  - bytes/s of a byte stream arriving on a pseudo-terminal (one byte per delivery)
+//  - bytes/s of a byte stream arriving on a pseudo-terminal (delivered as it is read)
 //  - request/answer exchanges per second on a pseudo-terminal (8-byte request, 7-byte answer)
 //  - request/answer exchanges per second over loopback UDP (24-byte request, 30-byte answer)
 // Run by hand: build-dir/tests/bench/TransportBench [seconds per measurement]
@@ -156,8 +156,7 @@ double PtyExchangeTransport() {
     const auto start = Clock::now();
     while (Elapsed(start) < g_seconds) {
         counter.target = counter.bytes.load() + kAnswer.size();
-        link.SendData(reinterpret_cast<const char*>(kRequest.data()),
-                      static_cast<int>(kRequest.size()));
+        link.SendFrame(kRequest.data(), static_cast<int>(kRequest.size()));
         while (counter.bytes.load() < counter.target)
             counter.wake.WaitFor(std::chrono::milliseconds(100));
         ++exchanges;
@@ -232,8 +231,7 @@ double UdpExchange(bool raw) {
             start = Clock::now();
             while (Elapsed(start) < g_seconds) {
                 counter.target = counter.bytes.load() + 30;
-                link.SendData(reinterpret_cast<const char*>(request.data()),
-                              static_cast<int>(request.size()));
+                link.SendFrame(request.data(), static_cast<int>(request.size()));
                 while (counter.bytes.load() < counter.target)
                     counter.wake.WaitFor(std::chrono::milliseconds(100));
                 ++exchanges;

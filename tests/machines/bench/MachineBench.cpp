@@ -1,11 +1,14 @@
 // Benchmarks of the machine object, run by hand (never by ctest):
 //   1. the full VX410 parameter upload over UDP and over a pseudo-terminal, against the
-//      same transactions sent one after the other by a raw client in the same run;
-//   2. CPU use of 32 simulated UDP drives on line with their polling and no view, against
-//      the same polling tasks queued straight on the manager with callbacks that only
-//      count (what the polling traffic itself costs), measured in the same run.
-//      Both runs take turns (three by default); the medians are compared.
-// Usage: MachineBench [seconds of each 32-drive run, default 10] [turns, default 3]
+//      same transactions sent one after the other by a raw client in the same run
+//      (medians of nine rounds each);
+//   2. CPU use of 256 simulated drives on line (224 on UDP at 127.0.0.2 on, 32 on four
+//      serial lines of eight) with their polling and no view, against the same polling
+//      tasks queued straight on the managers with callbacks that only count (what the
+//      polling traffic itself costs), measured in the same run. Both runs take turns
+//      (three by default); the medians are compared.
+// Usage: MachineBench [seconds of each run, default 10] [turns, default 3] [drives, default
+//        256: one in eight on a serial line, the rest on UDP]
 #include "CommuAction.h"
 #include "CommuManage.h"
 #include "ConverterFile.h"
@@ -22,6 +25,7 @@
 #include "SimProcess.h"
 #include "UdpPacket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -30,11 +34,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -62,13 +69,75 @@ tagTaskItem ReadTask(uint32_t dev, uint32_t reg, uint32_t count, uint32_t key) {
     return task;
 }
 
-// The blocks sent one after the other over a plain socket; seconds.
-double RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port, int rounds) {
+// The benchmark's message sink: counts by message id and argument, and wakes its waiter
+// only when the count it waits for is reached, so the sink costs next to nothing.
+class CBenchSink : public IMessageTarget {
+public:
+    void PostMessage(uint32_t nMessage, uintptr_t, intptr_t lParam) override {
+        std::lock_guard lock(m_mutex);
+        const size_t n = ++m_counts[{nMessage, lParam}];
+        ++m_totals[nMessage];
+        if (m_waiting && nMessage == m_waitMessage &&
+            (m_waitArgument ? *m_waitArgument == lParam && n >= m_waitCount
+                            : m_totals[nMessage] >= m_waitCount))
+            m_cond.notify_all();
+    }
+    bool WaitFor(uint32_t message, std::optional<intptr_t> argument,
+                 std::chrono::seconds timeout = std::chrono::seconds(60), size_t count = 1) {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_waitMessage = message;
+        m_waitArgument = argument;
+        m_waitCount = count;
+        const bool reached =
+            m_cond.wait_for(lock, timeout, [&] { return CountLocked(message, argument) >= count; });
+        m_waiting = false;
+        return reached;
+    }
+    size_t Count(uint32_t message) {
+        std::lock_guard lock(m_mutex);
+        return CountLocked(message, std::nullopt);
+    }
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_counts.clear();
+        m_totals.clear();
+    }
+
+private:
+    size_t CountLocked(uint32_t message, std::optional<intptr_t> argument) const {
+        if (argument) {
+            const auto it = m_counts.find({message, *argument});
+            return it == m_counts.end() ? 0 : it->second;
+        }
+        const auto it = m_totals.find(message);
+        return it == m_totals.end() ? 0 : it->second;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::map<std::pair<uint32_t, intptr_t>, size_t> m_counts;
+    std::map<uint32_t, size_t> m_totals;
+    bool m_waiting = false;
+    uint32_t m_waitMessage = 0;
+    std::optional<intptr_t> m_waitArgument;
+    size_t m_waitCount = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The blocks sent one after the other over a plain socket; seconds of each round.
+std::vector<double> RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port,
+                           int rounds) {
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
     std::array<uint8_t, 256> request{};
-    const auto start = Clock::now();
+    std::vector<double> seconds;
     uint32_t key = 1;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const size_t n =
                 BuildUdpRequest(ReadTask(drive, block >> 16, block & 0xFFFF, key++), request);
@@ -77,8 +146,8 @@ double RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port
             if (linktest::ReceiveDatagram(fd).empty())
                 std::fprintf(stderr, "raw UDP: no answer\n");
         }
+        seconds.push_back(Seconds(Clock::now() - start));
     }
-    const double seconds = Seconds(Clock::now() - start);
     close(fd);
     return seconds;
 }
@@ -98,15 +167,17 @@ bool ReadExactly(int fd, size_t n) {
     return true;
 }
 
-double RawSerial(const std::vector<uint32_t>& blocks, const std::string& device, int rounds) {
+std::vector<double> RawSerial(const std::vector<uint32_t>& blocks, const std::string& device,
+                              int rounds) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
     termios t{};
     tcgetattr(fd, &t);
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
     std::array<uint8_t, 256> request{};
-    const auto start = Clock::now();
+    std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const uint32_t count = block & 0xFFFF;
             const size_t n = BuildSerialRequest(ReadTask(1, block >> 16, count, 0), request);
@@ -114,8 +185,8 @@ double RawSerial(const std::vector<uint32_t>& blocks, const std::string& device,
                 !ReadExactly(fd, 5 + 2 * count))
                 std::fprintf(stderr, "raw serial: no answer\n");
         }
+        seconds.push_back(Seconds(Clock::now() - start));
     }
-    const double seconds = Seconds(Clock::now() - start);
     close(fd);
     return seconds;
 }
@@ -142,7 +213,7 @@ std::unique_ptr<tagDrive> MakeDrive(const std::string& folder, const std::string
 }
 
 // One full upload through the machine object; seconds, or -1 when it did not finish.
-double Upload(CMachine& machine, machinetest::CMessageLog& log) {
+double Upload(CMachine& machine, CBenchSink& log) {
     const size_t blocks = machine.ReadBlocks().size();
     const size_t before = log.Count(WM_MACHINE_UPLOAD_BLOCK);
     const auto start = Clock::now();
@@ -153,27 +224,30 @@ double Upload(CMachine& machine, machinetest::CMessageLog& log) {
     return Seconds(Clock::now() - start);
 }
 
-void Report(const char* link, size_t blocks, double machine, double noFile, double raw,
-            int rounds) {
-    std::printf("%-6s upload: %zu transactions; raw %.2f ms (%.3f ms per transaction); machine "
-                "%.2f ms (ratio %.1f), without a drive file %.2f ms (ratio %.1f)\n",
-                link, blocks, raw * 1000 / rounds,
-                raw * 1000 / rounds / static_cast<double>(blocks), machine * 1000 / rounds,
-                machine / raw, noFile * 1000 / rounds, noFile / raw);
+// Medians over the rounds.
+void Report(const char* link, size_t blocks, const std::vector<double>& machine,
+            const std::vector<double>& noFile, const std::vector<double>& raw) {
+    const double r = Median(raw);
+    std::printf("%-6s upload: %zu transactions, medians of %zu rounds: raw %.2f ms (%.3f ms per "
+                "transaction); machine %.2f ms (ratio %.1f), without a drive file %.2f ms (ratio "
+                "%.1f)\n",
+                link, blocks, raw.size(), r * 1000, r * 1000 / static_cast<double>(blocks),
+                Median(machine) * 1000, Median(machine) / r, Median(noFile) * 1000,
+                Median(noFile) / r);
 }
 
-// Uploads of a connected drive, rounds times; seconds in all.
+// Uploads of a connected drive, rounds times; seconds of each.
 template <typename Connect>
-double Uploads(const std::string& folder, int linkType, uint32_t address, bool withFile,
-               machinetest::CMessageLog& log, int rounds, Connect connect,
-               std::vector<uint32_t>* blocks) {
+std::vector<double> Uploads(const std::string& folder, int linkType, uint32_t address,
+                            bool withFile, CBenchSink& log, int rounds, Connect connect,
+                            std::vector<uint32_t>* blocks) {
     auto drive = MakeDrive(folder, "VX410", linkType, address, withFile ? 0 : 1, &log, withFile);
     connect(*drive->machine);
     log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
     *blocks = drive->machine->ReadBlocks();
-    double seconds = 0;
+    std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r)
-        seconds += Upload(*drive->machine, log);
+        seconds.push_back(Upload(*drive->machine, log));
     return seconds;
 }
 
@@ -202,28 +276,53 @@ void AddCounted(CCommuManage& manager, uint32_t dev, uint32_t key, uint8_t func,
     manager.UserAddTask(task);
 }
 
-// The machine objects' polling of one Ethernet drive, queued straight on the manager.
-void QueuePollingOf(CCommuManage& manager, const std::string& model, uint32_t dev) {
+// The machine objects' polling of one drive, queued straight on its manager.
+void QueuePollingOf(CCommuManage& manager, const std::string& model, uint32_t dev, int linkKind) {
     const auto data = CModelRegistry::Instance().Find(model, "");
-    for (const tagPollRun& run : CPollPlan::RunParameterRuns(*data->status, kLinkEthernet))
+    for (const tagPollRun& run : CPollPlan::RunParameterRuns(*data->status, linkKind))
         if (run.nPeriod > 0)
             AddCounted(manager, dev, run.nKey, FUNC_READ_REGISTERS, run.nRegister, run.nCount,
                        run.nPeriod);
     const CFaultWatch faults(model, CModelRegistry::Instance().MachineListRecord(model), data.get(),
-                             kLinkEthernet);
-    AddCounted(manager, dev, 1, FUNC_READ_REGISTERS, static_cast<uint32_t>(faults.FaultRegister()),
-               faults.FaultWordCount(), 1000);
+                             linkKind);
+    if (faults.FaultRegister() >= 0)
+        AddCounted(manager, dev, 1, FUNC_READ_REGISTERS,
+                   static_cast<uint32_t>(faults.FaultRegister()), faults.FaultWordCount(), 1000);
+    if (linkKind == kLinkSerial) {
+        AddCounted(manager, dev, kLinkCheckKey, FUNC_READ_REGISTERS, 0, 1, 180000);
+        return;
+    }
     if (model != "RTA150A")
         for (const auto& [group, number] : {std::pair{0, 7}, std::pair{2, 5}})
             AddCounted(manager, dev, 2 + group, FUNC_READ_REGISTERS,
                        static_cast<uint32_t>(data->ParameterAddress(
-                           group, CPollPlan::Position(*data, group, number), kLinkEthernet)),
+                           group, CPollPlan::Position(*data, group, number), linkKind)),
                        1, 1000);
     AddCounted(manager, dev, 5, FUNC_WRITE_REGISTER, model == "VX7100" ? 0x3200 : 0x3202, 1,
                120000);
 }
 
+// Where the simulated drives are: drive i is on serial line i / 8 of the first drives
+// that go to serial lines (one in eight of all), else on UDP.
+struct tagPlant {
+    int udpDrives = 0;
+    int serialLines = 0;
+    static constexpr int kDrivesPerLine = 8;
+    static constexpr int kFirstComPort = 40;
+    uint16_t port = 0;
+    std::vector<std::string> models;
+
+    const std::string& Model(int i) const { return models[static_cast<size_t>(i) % models.size()]; }
+    uint32_t UdpAddress(int i) const {
+        // 127.0.0.2 on, past 127.0.0.255 into 127.0.1.x.
+        return linktest::Loopback(1) + 1 + static_cast<uint32_t>(i);
+    }
+    tagSerialInfo Line(int line) const { return {kFirstComPort + line, 115200, 8, 1, 'n'}; }
+};
+
 } // namespace
+
+// The CPU time of one thread} // namespace
 
 // The CPU time of one thread in seconds, from the scheduler's exact sum (the tick-based
 // times of /proc/.../stat lose whatever a thread runs below one tick).
@@ -307,26 +406,41 @@ void PrintThreads(const tagCpuRun& run) {
     std::printf("\n");
 }
 
-tagCpuRun ManagerOnlyRun(const std::vector<std::string>& models, int drives, uint16_t port,
-                         int seconds) {
-    int owner = 0;
-    CCommuManage* manager =
-        g_CommuAction.GetEthernetUDPManager(port, static_cast<uint16_t>(port + 1), &owner);
-    for (int i = 0; manager && i < drives; ++i)
-        QueuePollingOf(*manager, models[static_cast<size_t>(i) % models.size()],
-                       linktest::Loopback(static_cast<uint8_t>(2 + i)));
+tagCpuRun ManagerOnlyRun(const tagPlant& plant, int seconds) {
+    static int owner = 0;
+    std::vector<CCommuManage*> managers;
+    CCommuManage* udp = g_CommuAction.GetEthernetUDPManager(
+        plant.port, static_cast<uint16_t>(plant.port + 1), &owner);
+    managers.push_back(udp);
+    for (int i = 0; udp && i < plant.udpDrives; ++i)
+        QueuePollingOf(*udp, plant.Model(i), plant.UdpAddress(i), kLinkEthernet);
+    for (int line = 0; line < plant.serialLines; ++line) {
+        CCommuManage* serial = g_CommuAction.GetSerialManager(plant.Line(line), &owner);
+        managers.push_back(serial);
+        for (int d = 0; serial && d < tagPlant::kDrivesPerLine; ++d)
+            QueuePollingOf(*serial, plant.Model(line * tagPlant::kDrivesPerLine + d),
+                           static_cast<uint32_t>(d + 1), kLinkSerial);
+    }
     const tagCpuRun run = MeasureCpu(seconds, [] { return g_answers.load(); });
-    g_CommuAction.RemoveManager(manager, &owner);
+    for (CCommuManage* manager : managers)
+        g_CommuAction.RemoveManager(manager, &owner);
     return run;
 }
 
-tagCpuRun MachineRun(const std::vector<std::string>& models, int count, uint16_t port, int seconds,
-                     const std::string& folder, machinetest::CMessageLog& log) {
+tagCpuRun MachineRun(const tagPlant& plant, int seconds, const std::string& folder,
+                     CBenchSink& log) {
     std::vector<std::unique_ptr<tagDrive>> drives;
-    for (int i = 0; i < count; ++i) {
-        drives.push_back(MakeDrive(folder, models[static_cast<size_t>(i) % models.size()], 1,
-                                   linktest::Loopback(static_cast<uint8_t>(2 + i)), 10 + i, &log));
-        drives.back()->machine->ConnectEthernet(port, static_cast<uint16_t>(port + 1));
+    for (int i = 0; i < plant.udpDrives; ++i) {
+        drives.push_back(MakeDrive(folder, plant.Model(i), 1, plant.UdpAddress(i), 10 + i, &log));
+        drives.back()->machine->ConnectEthernet(plant.port, static_cast<uint16_t>(plant.port + 1));
+    }
+    for (int line = 0; line < plant.serialLines; ++line) {
+        for (int d = 0; d < tagPlant::kDrivesPerLine; ++d) {
+            const int index = line * tagPlant::kDrivesPerLine + d;
+            drives.push_back(MakeDrive(folder, plant.Model(index), 3, static_cast<uint32_t>(d + 1),
+                                       1000 + index, &log));
+            drives.back()->machine->ConnectSerial(plant.Line(line));
+        }
     }
     const tagCpuRun run =
         MeasureCpu(seconds, [&] { return static_cast<long>(log.Count(WM_MACHINE_POLL_STORED)); });
@@ -335,60 +449,74 @@ tagCpuRun MachineRun(const std::vector<std::string>& models, int count, uint16_t
     return run;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int main(int argc, char** argv) {
     const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    constexpr int kRounds = 5;
-    constexpr int kDrives = 32;
-    // The simulator takes at most two drives of one model, so the 32 drives cycle through
-    // the models of the machine list.
-    const std::vector<std::string> models = {
-        "VX410",   "RTA180",           "VX7100", "eVARG",  "VX620RECTIFIER", "RTA150",
-        "RTA170A", "RTA150A",          "RTC150", "VX310A", "RTB150A",        "VX47",
-        "VX210",   "RTA150ARECTIFIER", "VX310",  "VX12"};
-    machinetest::LoadModels(models);
+    const int driveCount = argc > 3 ? std::clamp(std::atoi(argv[3]), 8, 1000) : 256;
+    constexpr int kRounds = 9;
+    tagPlant plant;
+    plant.serialLines = driveCount / 8 / tagPlant::kDrivesPerLine;
+    plant.udpDrives = driveCount - plant.serialLines * tagPlant::kDrivesPerLine;
+    // The drives cycle through the models of the machine list.
+    plant.models = {"VX410",   "RTA180",           "VX7100", "eVARG",  "VX620RECTIFIER", "RTA150",
+                    "RTA170A", "RTA150A",          "RTC150", "VX310A", "RTB150A",        "VX47",
+                    "VX210",   "RTA150ARECTIFIER", "VX310",  "VX12"};
+    machinetest::LoadModels(plant.models);
     machinetest::CTestSettings settings;
     CSettingStore::Instance().SetSaveTime(65535);
     linktest::CScratchSettings links;
     ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", links.Path());
-    const std::string pty = (settings.Folder() / "bench.pty").string();
-    links.MapPort(40, pty);
-    const uint16_t port = linktest::FreeUdpPort();
+    plant.port = linktest::FreeUdpPort();
+    const uint16_t port = plant.port;
     const std::string folder = settings.Folder().string();
 
     std::vector<std::string> args = {"--program", ZOR_PROGRAM_FOLDER, "--port",
                                      std::to_string(port)};
-    for (int i = 0; i < kDrives; ++i)
-        args.insert(args.end(), {"--udp", "127.0.0." + std::to_string(2 + i) + ":" +
-                                              models[static_cast<size_t>(i) % models.size()]});
+    for (int i = 0; i < plant.udpDrives; ++i) {
+        in_addr a{htonl(plant.UdpAddress(i))};
+        args.insert(args.end(), {"--udp", std::string(inet_ntoa(a)) + ":" + plant.Model(i)});
+    }
     CSimProcess sim;
-    CSimProcess serialSim;
-    if (!sim.Start(args) || !serialSim.Start({"--program", ZOR_PROGRAM_FOLDER, "--serial", pty,
-                                              "--drive", "1:VX410"})) {
-        std::fprintf(stderr, "zorsim did not start:\n%s%s\n", sim.Output().c_str(),
-                     serialSim.Output().c_str());
+    if (!sim.Start(args)) {
+        std::fprintf(stderr, "zorsim did not start:\n%s\n", sim.Output().c_str());
         return 1;
     }
-    machinetest::CMessageLog log;
+    // Serial line 0 also serves the uploads (its drive 1 is a VX410).
+    const int lines = std::max(1, plant.serialLines);
+    std::vector<std::unique_ptr<CSimProcess>> serialSims;
+    std::string pty;
+    for (int line = 0; line < lines; ++line) {
+        const std::string path =
+            (settings.Folder() / ("bench" + std::to_string(line) + ".pty")).string();
+        links.MapPort(plant.Line(line).nPort, path);
+        if (line == 0)
+            pty = path;
+        std::vector<std::string> lineArgs = {"--program", ZOR_PROGRAM_FOLDER, "--serial", path};
+        for (int d = 0; d < tagPlant::kDrivesPerLine; ++d)
+            lineArgs.insert(lineArgs.end(),
+                            {"--drive", std::to_string(d + 1) + ":" +
+                                            plant.Model(line * tagPlant::kDrivesPerLine + d)});
+        serialSims.push_back(std::make_unique<CSimProcess>());
+        if (!serialSims.back()->Start(lineArgs)) {
+            std::fprintf(stderr, "zorsim did not start:\n%s\n",
+                         serialSims.back()->Output().c_str());
+            return 1;
+        }
+    }
+    CBenchSink log;
 
     const auto udp = [&](CMachine& m) { m.ConnectEthernet(port, static_cast<uint16_t>(port + 1)); };
-    const auto serial = [&](CMachine& m) { m.ConnectSerial({40, 115200, 8, 1, 'n'}); };
+    const auto serial = [&](CMachine& m) { m.ConnectSerial(plant.Line(0)); };
     std::vector<uint32_t> blocks;
-    const double udpFile =
+    const auto udpFile =
         Uploads(folder, 1, linktest::Loopback(2), true, log, kRounds, udp, &blocks);
-    const double udpNoFile =
+    const auto udpNoFile =
         Uploads(folder, 1, linktest::Loopback(2), false, log, kRounds, udp, &blocks);
     Report("UDP", blocks.size(), udpFile, udpNoFile,
-           RawUdp(blocks, linktest::Loopback(2), port, kRounds), kRounds);
-    const double serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
-    const double serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
-    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds),
-           kRounds);
+           RawUdp(blocks, linktest::Loopback(2), port, kRounds));
+    const auto serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
+    const auto serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
+    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds));
 
     // Raw CPU per transaction: ten-register reads, one after the other.
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
@@ -407,29 +535,37 @@ int main(int argc, char** argv) {
 
     // The two runs take turns, so that a busy moment of the shared machine does not fall
     // on one of them only; the medians are compared.
+    std::printf("%d drives: %d on UDP, %d on %d serial lines\n", driveCount, plant.udpDrives,
+                plant.serialLines * tagPlant::kDrivesPerLine, plant.serialLines);
     std::vector<double> baseShares;
     std::vector<double> machineShares;
+    std::vector<double> rawShares;
     for (int turn = 0; turn < turns; ++turn) {
-        const tagCpuRun base = ManagerOnlyRun(models, kDrives, port, runSeconds);
+        const tagCpuRun base = ManagerOnlyRun(plant, runSeconds);
         baseShares.push_back(base.Share());
-        std::printf("32 drives, manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one "
-                    "core\n",
+        const double raw =
+            100 * static_cast<double>(base.answers) * rawCpuPerTransaction / base.wall;
+        rawShares.push_back(raw);
+        std::printf("manager only: %.1f s, %ld answers (%.0f/s), CPU %.2f%% of one core; a raw "
+                    "client would spend %.2f%% on that traffic\n",
                     base.wall, base.answers, static_cast<double>(base.answers) / base.wall,
-                    base.Share());
+                    base.Share(), raw);
         PrintThreads(base);
-        const tagCpuRun run = MachineRun(models, kDrives, port, runSeconds, folder, log);
+        const tagCpuRun run = MachineRun(plant, runSeconds, folder, log);
         machineShares.push_back(run.Share());
-        std::printf("32 drives, machine objects: %.1f s, %ld run-parameter answers (%.0f/s), CPU "
-                    "%.2f%% of one core; a raw client would spend %.2f%% on that traffic\n",
+        std::printf("machine objects: %.1f s, %ld run-parameter answers (%.0f/s), CPU %.2f%% of "
+                    "one core (%.4f%% per drive)\n",
                     run.wall, run.answers, static_cast<double>(run.answers) / run.wall, run.Share(),
-                    100 * static_cast<double>(run.answers) * rawCpuPerTransaction / run.wall);
+                    run.Share() / driveCount);
         PrintThreads(run);
     }
-    std::printf("medians: manager only %.2f%%, machine objects %.2f%%, beyond the manager-only "
-                "run %.2f%% of one core\n",
-                Median(baseShares), Median(machineShares),
+    std::printf("medians: raw client %.2f%%, manager only %.2f%%, machine objects %.2f%% of one "
+                "core; beyond the raw client %.2f%%, beyond the manager-only run %.2f%%\n",
+                Median(rawShares), Median(baseShares), Median(machineShares),
+                Median(machineShares) - Median(rawShares),
                 Median(machineShares) - Median(baseShares));
     sim.Stop();
-    serialSim.Stop();
+    for (auto& serialSim : serialSims)
+        serialSim->Stop();
     return 0;
 }

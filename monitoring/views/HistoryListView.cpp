@@ -1,0 +1,98 @@
+#include "HistoryListView.h"
+
+#include "ConverterFile.h"
+#include "DialogBase.h"
+#include "HistoryCsv.h"
+#include "KSLanHandle.h"
+#include "LocalClock.h"
+#include "TreeListCtrl.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, const QString& name,
+                                   QWidget* parent)
+    : QWidget(parent), m_lan(lan), m_dayFileType(dayFileType),
+      m_dateBar(new CHistoryDateBar(
+          lan, [this](const tagHistoryDate& date) { return ShowDay(date); }, this)),
+      m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)) {
+    setAccessibleName(name);
+    m_list->SetExtendedStyle(TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
+    m_list->setRootIsDecorated(false); // a flat list: no room kept for branches
+    m_list->setAccessibleName(name + ".list");
+    m_export->setText(Text("IDS_CHistoryListView_str1"));
+    m_export->setAccessibleName(m_export->text());
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_dateBar, 1);
+    bar->addWidget(m_export);
+    layout->addLayout(bar);
+    layout->addWidget(m_list, 1);
+    connect(m_export, &QPushButton::clicked, this, [this] { OnExport(); });
+}
+
+QString CHistoryListView::Text(const char* key) const {
+    return m_lan ? QString::fromStdString(m_lan->LoadIniString(key)) : QString(key);
+}
+
+void CHistoryListView::SetDrive(const tagRecordModel& model, CConverterFile* file) {
+    m_model = model;
+    m_file = file;
+    m_rows.clear();
+    RebuildColumns();
+    m_dateBar->OnToday();
+}
+
+void CHistoryListView::RebuildColumns() {
+    PrepareColumns();
+    m_titles = Titles();
+    m_list->DeleteAllItems();
+    while (m_list->GetColumnCount() > 0)
+        m_list->DeleteColumn(0);
+    for (size_t i = 0; i < m_titles.size(); ++i)
+        m_list->InsertColumn(static_cast<int>(i), QString::fromStdString(m_titles[i]), TLCFMT_LEFT,
+                             i == 0 ? 160 : 100);
+}
+
+bool CHistoryListView::ShowDay(const tagHistoryDate& date) {
+    std::vector<tagValueInfo> records;
+    if (m_file == nullptr || !CHistoryRows::ReadDay(*m_file, m_dayFileType, date, records))
+        return false;
+    m_rows.clear();
+    for (const tagValueInfo& record : records)
+        m_rows.push_back(Row(date, record));
+    FillRows();
+    return true;
+}
+
+void CHistoryListView::FillRows() {
+    m_list->DeleteAllItems();
+    HTREEITEM last = nullptr;
+    for (const CRowTexts& row : m_rows) {
+        last = m_list->InsertItem(QString::fromStdString(row[0]));
+        for (size_t c = 1; c < row.size(); ++c)
+            m_list->SetItemText(last, static_cast<int>(c), QString::fromStdString(row[c]));
+    }
+    if (last)
+        m_list->EnsureVisible(last);
+}
+
+void CHistoryListView::OnNewRecord() {
+    const tagLocalTime now = CLocalClock::Now();
+    const tagHistoryDate today{now.nYear, now.nMonth, now.nDay};
+    if (m_dateBar->Date() == today)
+        ShowDay(today);
+}
+
+bool CHistoryListView::ExportCsv(const QString& path) const {
+    return CHistoryCsv::Save(path.toStdString(), m_titles, m_rows);
+}
+
+void CHistoryListView::OnExport() {
+    const QString path = QFileDialog::getSaveFileName(this, m_export->text(), QString(),
+                                                      Text("IDS_CHistoryListView_str3"));
+    if (!path.isEmpty() && !ExportCsv(path))
+        CDialogBase::RunMessageBox(this, m_export->text(), Text("IDS_CHistoryListView_str2"),
+                                   QMessageBox::Ok, QMessageBox::Warning);
+}

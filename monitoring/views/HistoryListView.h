@@ -1,0 +1,61 @@
+#pragma once
+
+#include "HistoryDateBar.h"
+#include "HistoryRows.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class CConverterFile;
+class CKSLanHandle;
+class CTreeListCtrl;
+class QPushButton;
+
+// The frame of the history views: the date bar, an export button and a list with one row
+// per record of the shown day, of one day file type. Reads the drive file only through
+// its locked copies, so the machine object may store records meanwhile. The views say
+// which columns a drive's records have and how a record becomes a row.
+class CHistoryListView : public QWidget {
+    Q_OBJECT
+public:
+    CHistoryListView(const CKSLanHandle* lan, int dayFileType, const QString& name,
+                     QWidget* parent);
+
+    // Rebuilds the columns for the drive and shows today's records. The file must outlive
+    // the view or the next SetDrive.
+    void SetDrive(const tagRecordModel& model, CConverterFile* file);
+    // The machine object stored a record: today's rows are read again when today is shown.
+    void OnNewRecord();
+    // Shows a day's records; false, with rows and date kept, when they cannot be read.
+    bool ShowDay(const tagHistoryDate& date);
+    // Writes the shown rows with their titles as CSV; false when the file cannot be written.
+    bool ExportCsv(const QString& path) const;
+
+    CHistoryDateBar* DateBar() const { return m_dateBar; }
+    CTreeListCtrl* List() const { return m_list; }
+    QPushButton* ExportButton() const { return m_export; }
+
+protected:
+    QString Text(const char* key) const;
+    const tagRecordModel& Model() const { return m_model; }
+    // Called when the drive changes, before the titles are asked for.
+    virtual void PrepareColumns() {}
+    virtual CRowTexts Titles() const = 0;
+    virtual CRowTexts Row(const tagHistoryDate& date, const tagValueInfo& record) const = 0;
+
+private:
+    void RebuildColumns();
+    void FillRows();
+    void OnExport();
+
+    const CKSLanHandle* m_lan;
+    const int m_dayFileType;
+    CHistoryDateBar* m_dateBar;
+    CTreeListCtrl* m_list;
+    QPushButton* m_export;
+    tagRecordModel m_model;
+    CConverterFile* m_file = nullptr;
+    CRowTexts m_titles;
+    std::vector<CRowTexts> m_rows;
+};

@@ -1,0 +1,58 @@
+#include "ConverterFile.h"
+#include "HistoryRows.h"
+#include "ManualClock.h"
+#include "RecordFixture.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The fault history refreshes while the machine object's thread stores faults: every
+// read must see whole records, in order, never more than were stored.
+TEST(HistoryThreadTest, RowsReadWhileFaultsAreStored) {
+    CManualClock clock{tagLocalTime{2026, 12, 13, 10, 0, 0, 0, 0}};
+    CLocalClock::SetSource(&clock);
+    CTempFolder dir;
+    tagConverterInfo drive;
+    drive.strMachineType = "VX410";
+    drive.strKey = "D1";
+    CConverterFile file;
+    ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
+    const tagRecordFixture fixture("VX410");
+    const auto columns = CFaultColumns::Build(fixture.model);
+
+    constexpr int kFaults = 200;
+    std::atomic<int> stored{0};
+    std::thread writer([&] {
+        for (int i = 0; i < kFaults; ++i)
+            if (file.AddFault(Values({1000 * i, 1000 + i % 140, i})))
+                stored.fetch_add(1);
+    });
+    bool ordered = true;
+    size_t lastSize = 0;
+    std::vector<tagValueInfo> records;
+    while (stored.load() < kFaults && ordered) {
+        const int before = stored.load();
+        ASSERT_TRUE(
+            CHistoryRows::ReadDay(file, CConverterFile::DAY_FAULT, {2026, 12, 13}, records));
+        ordered = records.size() >= lastSize && records.size() >= static_cast<size_t>(before);
+        lastSize = records.size();
+        for (size_t r = 0; r < records.size() && ordered; ++r) {
+            const CRowTexts row =
+                CHistoryRows::FaultRow(fixture.model, columns, {2026, 12, 13}, records[r]);
+            ordered = row[2] == std::to_string(r) && row[1] == "E" + std::to_string(r % 140);
+        }
+    }
+    writer.join();
+    EXPECT_TRUE(ordered);
+    ASSERT_TRUE(CHistoryRows::ReadDay(file, CConverterFile::DAY_FAULT, {2026, 12, 13}, records));
+    EXPECT_EQ(records.size(), static_cast<size_t>(kFaults));
+    file.Close();
+    CLocalClock::SetSource(nullptr);
+}
+
+} // namespace
