@@ -313,8 +313,10 @@ TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
     ASSERT_TRUE(serial.ConnectSerial(com));
     ASSERT_TRUE(right.ConnectSerial(com));
     for (CMachine* machine : {&udp, &serial}) {
-        ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow, kPatience,
-                                  machine == &udp ? 1 : 2));
+        // Each drive's own notice: the two report in either order.
+        ASSERT_TRUE(Eventually([&] {
+            return Count(*machine, WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow) == 1;
+        }));
         const std::optional<tagModelMismatch> mismatch = machine->ModelMismatch();
         ASSERT_TRUE(mismatch.has_value());
         EXPECT_EQ(mismatch->wExpected, 266);
