@@ -133,9 +133,11 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
 
     // P00.03, maximum output frequency: 10.00 to 600.00 Hz.
     const intptr_t p0003 = (1 << 16) + 3;
+    // The start-up reads may have stored P00.03 already: wait for this read's own message.
+    const size_t stored = m_log.Count(WM_MACHINE_POLL_STORED, p0003);
     ASSERT_TRUE(machine.WriteParameter(3, 4000));
     ASSERT_TRUE(machine.ReadRegisters(3, 0, 1));
-    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, p0003));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, p0003, kPatience, stored + 1));
     EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
     EXPECT_EQ(machine.ParameterText(0, 3, 4000), "40.00");
 
@@ -155,8 +157,9 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     // Limits are those before the write: P00.04 stays below the old P00.03.
     ASSERT_TRUE(machine.WriteParameterList({{0, 3, 6000}, {0, 4, 3500}, {0, 5, 100}}));
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, blocks + 1));
+    const size_t storedThree = m_log.Count(WM_MACHINE_POLL_STORED, (3 << 16) + 3);
     ASSERT_TRUE(machine.ReadRegisters(3, 0, 3));
-    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (3 << 16) + 3));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (3 << 16) + 3, kPatience, storedThree + 1));
     EXPECT_EQ(machine.Data().ParameterValue(0, 3), 6000);
     EXPECT_EQ(machine.Data().ParameterValue(0, 4), 3500);
     EXPECT_EQ(machine.Data().ParameterValue(0, 5), 100);
