@@ -30,6 +30,10 @@ constexpr uint16_t kOscilloAliveTimeOutMs = 10;
 constexpr uint32_t kOscilloPollPeriodMs = 90;
 constexpr uint8_t kOscilloPollAttempts = 2;
 constexpr uint32_t kOscilloBlock = 16;
+// Words one task carries on each link (the managers refuse more).
+constexpr uint32_t kUdpTaskWords = 100;
+constexpr uint32_t kSerialTaskWords = 16;
+
 constexpr uint32_t kFaultWatchPeriodMs = 1000;
 constexpr uint32_t kFixedCodesPeriodMs = 1000;
 constexpr uint32_t kMaxReadCount = 255;
@@ -61,7 +65,8 @@ std::string Text(const CKSLanHandle* lan, const char* key, const char* fallback)
 
 CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
                    const tagMachineSetup& setup)
-    : m_model(info.strMachineType), m_linkKind(info.nLinkType == 1 ? kLinkEthernet : kLinkSerial),
+    : m_model(info.strMachineType), m_secondName(info.strSecondName),
+      m_linkKind(info.nLinkType == 1 ? kLinkEthernet : kLinkSerial),
       m_devAddr(DeviceAddressOf(info)), m_pFile(pFile), m_pTarget(setup.pTarget),
       m_data(CModelRegistry::Instance().Find(info.strMachineType, "")),
       m_record(CModelRegistry::Instance().MachineListRecord(info.strMachineType)),
@@ -76,6 +81,7 @@ CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
       m_recordClock(static_cast<uint32_t>(std::max(1, CSettingStore::Instance().SaveTime())) *
                     1000) {
     SetLink(m_linkKind, m_devAddr);
+    LoadSelection();
     if (!setup.bStartThreads)
         return;
     if (!m_reconnectThread.Start([this] { ReconnectThread(); }, "zor-reconnect") ||
@@ -201,8 +207,13 @@ bool CMachine::ReleaseManager() {
     const tagUserAction action{2, 0, 0, m_devAddr, 0, 0};
     manager->UserModifyTask(action, TASK_STATE_REMOVE);
     Provider().RemoveManager(manager, this);
+    m_oscilloRelay.Stop();
+    // What the transfer still waited for will not come: its progress ends now, not
+    // after the progress dialog's time-out.
+    if (TransferUnderWay())
+        StopTransfer();
     std::lock_guard lock(m_pendingMutex);
-    m_pendingBlocks.clear();
+    m_splitWrites.clear();
     m_pendingWrite.bPending = false;
     return true;
 }
@@ -229,8 +240,11 @@ void CMachine::SetLink(int linkKind, uint32_t address) {
     m_faults.SetLinkKind(linkKind);
     m_readBlocks.clear();
     if (m_data)
-        m_readBlocks = CPollPlan::ReadBlocks(*m_data, linkKind,
-                                             m_record ? m_record->values[kColHiddenGroup] : -1);
+        m_readBlocks = CPollPlan::ReadBlocks(*m_data, linkKind, ModelHiddenGroup());
+}
+
+int CMachine::ModelHiddenGroup() const {
+    return m_record ? m_record->values[kColHiddenGroup] : -1;
 }
 
 void CMachine::Disconnect() {
@@ -332,7 +346,7 @@ void CMachine::QueueFaultWatch() {
 
 bool CMachine::AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
                        uint32_t period, PFN_TASK_CALLBACK callback, const uint16_t* values,
-                       uint16_t timeOut, uint8_t retry) {
+                       uint16_t timeOut, uint8_t retry, uint32_t extra) {
     CCommuManage* manager = m_pManager.load();
     if (manager == nullptr || count > kTaskDataWords)
         return false;
@@ -354,6 +368,7 @@ bool CMachine::AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t re
     task.byFunCode = func;
     task.nRegAddr = reg;
     task.nCount = count;
+    task.nExtra = extra;
     if (values)
         std::copy_n(values, count, task.wData);
     return manager->UserAddTask(task);
@@ -390,10 +405,49 @@ bool CMachine::WriteParameter(uint32_t reg, uint16_t value) {
 
 bool CMachine::WriteRegisters(uint32_t reg, uint32_t count, const uint16_t* values,
                               uint8_t byFunCode) {
-    if (values == nullptr || count == 0 || count > kTaskDataWords || reg > 0xFFFF)
+    if (values == nullptr || count == 0 || count > kTaskDataWords || reg + count - 1 > 0xFFFF)
         return false;
-    return AddTask(TASK_TYPE_ONCE_FIRST, MachineTaskKey(0, 1, reg), byFunCode, reg, count, 0,
-                   &SFunCallback_WriteDone, values);
+    // A single register is written by function 6 on either link.
+    const uint32_t part = byFunCode == FUNC_WRITE_REGISTER ? 1
+                          : m_linkKind == kLinkEthernet    ? kUdpTaskWords
+                                                           : kSerialTaskWords;
+    if (count <= part)
+        return AddTask(TASK_TYPE_ONCE_FIRST, MachineTaskKey(0, 1, reg), byFunCode, reg, count, 0,
+                       &SFunCallback_WriteDone, values);
+    return WriteSplit(reg, count, values, byFunCode, part);
+}
+
+bool CMachine::WriteSplit(uint32_t reg, uint32_t count, const uint16_t* values, uint8_t func,
+                          uint32_t part) {
+    if (m_pManager.load() == nullptr)
+        return false;
+    // The parts are keyed with their own counts, so that a one-register write to the
+    // same address is not merged into a part still queued.
+    const auto partKey = [&](uint32_t done) {
+        return MachineTaskKey(0, std::min(part, count - done), reg + done);
+    };
+    tagSplitWrite split{reg, {}};
+    for (uint32_t done = 0; done < count; done += part)
+        split.keys.push_back(partKey(done));
+    {
+        // Listed first: the first part may be answered before the last is queued.
+        std::lock_guard lock(m_pendingMutex);
+        std::erase_if(m_splitWrites, [&](const tagSplitWrite& w) { return w.nFirst == reg; });
+        m_splitWrites.push_back(split);
+    }
+    for (uint32_t done = 0; done < count; done += part) {
+        if (AddTask(TASK_TYPE_ONCE_FIRST, partKey(done), func, reg + done,
+                    std::min(part, count - done), 0, &SFunCallback_WriteDone, values + done, 0, 0,
+                    kSplitWriteFlag | reg))
+            continue;
+        // Nothing of it is reported: the caller learns of the failure here.
+        for (uint32_t key : split.keys)
+            Modify(3, 0, TASK_STATE_REMOVE, key);
+        std::lock_guard lock(m_pendingMutex);
+        std::erase_if(m_splitWrites, [&](const tagSplitWrite& w) { return w.nFirst == reg; });
+        return false;
+    }
+    return true;
 }
 
 bool CMachine::ReadAllParameters() {
@@ -418,31 +472,44 @@ bool CMachine::WriteParameterList(const std::vector<tagDownloadItem>& items) {
 
 bool CMachine::QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values) {
     // Listed before it is queued, since the answer may come before UserAddTask returns;
-    // the pending lock is never held while the manager's lock is taken.
-    {
-        std::lock_guard lock(m_pendingMutex);
-        m_pendingBlocks.push_back({reg, count});
-    }
+    // the log's lock is never held while the manager's lock is taken.
+    m_transfers.Add(reg, count, BlockParameters(reg, count, values));
     if (AddTask(func == FUNC_READ_REGISTERS ? TASK_TYPE_ONCE : TASK_TYPE_ONCE_FIRST,
                 TransferKey(count, reg), func, reg, count, 0, &SFunCallback_Upload, values,
                 kTransferTimeOutMs, kTransferAttempts))
         return true;
-    TakePending(reg, count);
+    if (m_transfers.Take(reg, count))
+        m_transfers.Forget(count);
     return false;
 }
 
 bool CMachine::KeepOscilloAlive() {
-    return AddTask(TASK_TYPE_CYCLE, kLinkCheckKey, FUNC_ANNOUNCE_UDP, 0, 0, kOscilloAlivePeriodMs,
-                   nullptr, nullptr, kOscilloAliveTimeOutMs, 1);
+    return AddTask(TASK_TYPE_CYCLE, kOscilloAliveKey, FUNC_ANNOUNCE_UDP, 0, 0,
+                   kOscilloAlivePeriodMs, nullptr, nullptr, kOscilloAliveTimeOutMs, 1);
+}
+
+bool CMachine::StopOscilloAlive() {
+    // On a serial line the key is the link check's, and there is no keep-alive to end.
+    if (m_pManager.load() == nullptr || m_linkKind != kLinkEthernet)
+        return false;
+    // The UDP manager keys every announcement 0 (its answer carries no key); a manager
+    // that keeps the key finds it under its own. No other task of the object has either.
+    Modify(3, 0, TASK_STATE_REMOVE, kAnnounceKeyOnLink);
+    Modify(3, 0, TASK_STATE_REMOVE, kOscilloAliveKey);
+    return true;
+}
+
+bool CMachine::StopOscilloPolling() {
+    m_oscilloRelay.Stop();
+    if (m_pManager.load() == nullptr)
+        return false;
+    Modify(4, 0, TASK_STATE_REMOVE, kOscilloPollKeyBase, kOscilloPollKeyBase + 0xFFFF);
+    return true;
 }
 
 bool CMachine::StartOscilloPolling(const std::vector<uint32_t>& registers, OscilloSink sink) {
-    if (m_pManager.load() == nullptr)
+    if (m_pManager.load() == nullptr || !m_oscilloRelay.Start(std::move(sink)))
         return false;
-    {
-        std::lock_guard lock(m_pendingMutex);
-        m_oscilloSink = std::move(sink);
-    }
     std::vector<uint32_t> sorted(registers);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -511,8 +578,7 @@ std::vector<uint32_t> CMachine::ReadBlocks() const {
 }
 
 size_t CMachine::PendingCount() const {
-    std::lock_guard lock(m_pendingMutex);
-    return m_pendingBlocks.size();
+    return m_transfers.PendingBlocks();
 }
 
 std::string CMachine::ParameterText(int group, int number, uint16_t value) const {
@@ -529,4 +595,23 @@ std::string CMachine::StatusText(int entry) const {
         return "";
     return CValueText::Status(m_data->status->entries[static_cast<size_t>(entry)],
                               m_decoder.MonitoredValue(entry), HexNumbering());
+}
+
+std::string CMachine::StatusText(int entry, const tagMachineReadings& readings) const {
+    if (!m_data || !m_data->status || entry < 0 ||
+        static_cast<size_t>(entry) >= m_data->status->entries.size() ||
+        static_cast<size_t>(entry) >= readings.monitored.size())
+        return "";
+    const auto index = static_cast<size_t>(entry);
+    return CValueText::Status(m_data->status->entries[index], readings.monitored[index],
+                              HexNumbering());
+}
+
+tagMachineReadings CMachine::Readings() const {
+    tagMachineReadings readings;
+    std::lock_guard lock(m_readingsMutex);
+    m_decoder.CopyReadings(readings);
+    readings.nPendingFault = m_faults.PendingFault();
+    readings.nConnectState = m_state.load();
+    return readings;
 }

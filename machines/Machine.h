@@ -4,10 +4,12 @@
 #include "FaultWatch.h"
 #include "FileBaseDefine.h"
 #include "MachineDecoder.h"
+#include "OscilloRelay.h"
 #include "PollPlan.h"
 #include "ReconnectPolicy.h"
 #include "RecordClock.h"
 #include "ThreadHandle.h"
+#include "TransferLog.h"
 #include "WakeSignal.h"
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,17 +74,78 @@ public:
     // and queues nothing; more than 255 registers, or no link, gives false.
     bool ReadRegisters(uint32_t reg, uint32_t period, uint32_t count);
     bool WriteParameter(uint32_t reg, uint16_t value);
-    // A write whose completion is posted as 0x446 (and 0x50A when it failed).
+    // A write whose completion is posted as 0x446 (and 0x50A when it failed). More
+    // words than one task of the link carries (100 on Ethernet, 16 on a serial line; the
+    // oscilloscope's configuration block has 128) go in consecutive writes, in order,
+    // completed together: one 0x446 with the first register, after the last part or the
+    // first refused one (whose later parts are then not sent).
     bool WriteRegisters(uint32_t reg, uint32_t count, const uint16_t* values, uint8_t byFunCode);
-    // The full parameter upload, block by block (0x507 per block, 0x505 on a time-out).
+    // The full parameter upload, block by block (0x507 per block with the number of
+    // parameters it handled, 0x505 on a time-out).
     bool ReadAllParameters();
     bool WriteParameterList(const std::vector<tagDownloadItem>& items);
     bool KeepOscilloAlive();
-    // Cyclic reads of the channel registers, at most 16 registers per task; the words
-    // go to the sink.
-    using OscilloSink = std::function<void(uint32_t reg, uint32_t count, const uint16_t* words)>;
+    // Ends the keep-alive of the oscilloscope stream; false without a link.
+    bool StopOscilloAlive();
+    // Cyclic reads of the channel registers, at most 16 registers per task. The words go
+    // to the sink on a thread of its own, never inside the manager's or the object's
+    // locks, in the order the answers came.
+    using OscilloSink = COscilloRelay::Sink;
     bool StartOscilloPolling(const std::vector<uint32_t>& registers, OscilloSink sink);
+    // Removes the polling reads and ends the sink's thread (no call of the sink after
+    // it returns, unless called from the sink itself); false without a link.
+    bool StopOscilloPolling();
 
+    // ---- parameter views ----
+    // One-shot reads of every code of a group (0x500 per answered block); false without
+    // a link or when the group has no code on the link.
+    bool ReadGroup(int group);
+    // The groups (bit g for group g) whose codes lie in a register range, such as the
+    // range a 0x500 names, so a grid knows whether its group got new values.
+    uint32_t GroupsOfRange(uint32_t reg, uint32_t count) const;
+    // The address of a code on the drive's link, -1 when the model has none.
+    int32_t CodeRegister(int group, int number) const;
+    // WriteParameter to the code's address on the drive's link.
+    bool WriteCode(int group, int number, uint16_t value);
+    // The group the parameter views leave out, -1 when none or while the extended mode
+    // (process-wide, set by the main frame) is on.
+    int HiddenGroup() const;
+    static void SetExtendedMode(bool on);
+    static bool ExtendedMode();
+    // The drive password parameter as group * 256 + number (machine list column 6:
+    // P29.00 on VX7100, else P07.00).
+    int PasswordCode() const;
+    // The selection view's parameters, kept as the drive file's marks (value 0 holds
+    // group * 65536 + number). True when the selection changed and its mark was stored.
+    bool SetSelected(int group, int number, bool selected);
+    bool IsSelected(int group, int number) const;
+    // group * 65536 + number of every selected parameter, ascending.
+    std::vector<int32_t> SelectedCodes() const;
+    // The modification history: adds a record, first dropping the oldest ones so that at
+    // most kMaxModifyRecords are kept; the records oldest first.
+    static constexpr int kMaxModifyRecords = 100;
+    bool AddModifyRecord(const tagValueInfo& record);
+    std::vector<tagValueInfo> ModifyRecords() const;
+    // The records of a day file (CConverterFile::DAY_*) from index first on, copied
+    // while the object's threads may add to it; false when the file cannot be read.
+    bool RecordsOfDay(int type, int month, int day, std::vector<tagValueInfo>& records,
+                      int first = 0) const;
+    // The number of records of a day file, -1 when it cannot be read.
+    int RecordCountOfDay(int type, int month, int day) const;
+
+    // ---- upload and download ----
+    // The parameters an upload reads (the progress total).
+    uint32_t ParameterCount() const;
+    // The parameters of the transfer blocks queued since the transfer state was cleared.
+    uint32_t TransferTotal() const { return m_transfers.Total(); }
+    // One entry per parameter answered or given up since the state was cleared.
+    std::vector<tagTransferResult> TransferResults() const { return m_transfers.Results(); }
+    size_t TransferFailures() const { return m_transfers.FailedCount(); }
+    // Drops the results and whatever of the transfer is still queued.
+    void ClearTransfer();
+    // Writes the values held as a parameter data file (.dat) of the drive's model, the
+    // hidden group left out as the upload leaves it; the container's error otherwise.
+    enErrorMessage SaveParameterFile(const std::string& path) const;
     // Function codes not read yet are read cyclically (RTA180 on Ethernet, period
     // FUNCODE-TIME) while set; a running link takes the change at once.
     void SetRefresh(bool refresh);
@@ -105,10 +169,16 @@ public:
     uint32_t DeviceAddress() const { return m_devAddr; }
     int LinkKind() const { return m_linkKind; }
     const std::string& ModelName() const { return m_model; }
+    // The drive record's second name (the sub-type the oscilloscope channels carry).
+    const std::string& SecondName() const { return m_secondName; }
     bool HexNumbering() const;
     uint16_t ModelValue() const { return m_modelValue.load(); }
     const CMachineDecoder& Data() const { return m_decoder; }
     int32_t PendingFault() const { return m_faults.PendingFault(); }
+    // The monitored values, state word, fault, unit and presence words, the pending fault
+    // and the connection state as one set: a fault's words and its pending code are
+    // changed together, under the lock this copy takes.
+    tagMachineReadings Readings() const;
     // Set once an identification register read at connect named another model than the
     // drive record's (posted as 0x50A with (received << 16) + 0xFD00); the drive stays
     // usable. Empty while they agree, while nothing was read, for a model without a
@@ -120,6 +190,8 @@ public:
     // Value texts of the parameter and status views.
     std::string ParameterText(int group, int number, uint16_t value) const;
     std::string StatusText(int entry) const;
+    // The same text from a set of readings.
+    std::string StatusText(int entry, const tagMachineReadings& readings) const;
 
     // Text of the drive's state word (running, stopped, fault), "" while not read.
     std::string DriveStateText() const;
@@ -161,9 +233,11 @@ private:
         uint16_t wOldValue = 0;
         bool bPending = false;
     };
-    struct tagPendingBlock {
-        uint32_t nRegister;
-        uint32_t nCount;
+    // A write split into parts, listed until it is reported: its first register and the
+    // keys of its parts not answered yet.
+    struct tagSplitWrite {
+        uint32_t nFirst;
+        std::vector<uint32_t> keys;
     };
 
     static IManagerProvider& Provider();
@@ -180,7 +254,14 @@ private:
     void QueueRefreshReads();
     bool AddTask(enTaskType queue, uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
                  uint32_t period, PFN_TASK_CALLBACK callback, const uint16_t* values = nullptr,
-                 uint16_t timeOut = 0, uint8_t retry = 0);
+                 uint16_t timeOut = 0, uint8_t retry = 0, uint32_t extra = 0);
+    bool WriteSplit(uint32_t reg, uint32_t count, const uint16_t* values, uint8_t func,
+                    uint32_t part);
+    void OnWriteDone(uint32_t reg, uint32_t key, uint32_t extra, uint8_t result);
+    void PostWriteDone(uint32_t reg, uint8_t result);
+    void LoadSelection();
+    // The machine list's hidden group of the model, whatever the extended mode.
+    int ModelHiddenGroup() const;
     void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
@@ -202,9 +283,17 @@ private:
     void OnIdentity(uint32_t count, const uint16_t* data, uint8_t result);
     void OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result);
     bool QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const uint16_t* values);
-    bool TakePending(uint32_t reg, uint32_t count);
+    // The result entries of a transfer block, texts from the values to write or held.
+    std::vector<tagTransferResult> BlockParameters(uint32_t reg, uint32_t count,
+                                                   const uint16_t* values) const;
+    void CompleteBlock(std::vector<tagTransferResult>& parameters, const uint16_t* data,
+                       uint8_t result) const;
+    void SetResultValue(tagTransferResult& result, std::optional<uint16_t> value) const;
     void MarkGroupsToSave(uint32_t groups);
     bool TransferUnderWay() const;
+    // Ends a transfer that cannot go on: its remaining tasks go, what it still waited
+    // for is listed as not answered, and 0x505 is posted.
+    void StopTransfer();
     void SaveGroups(uint32_t groups);
     void CheckStatusWord();
     void AddRecord(bool (CConverterFile::*add)(const tagValueInfo&), const tagValueInfo& record);
@@ -217,6 +306,7 @@ private:
     std::chrono::milliseconds ReconnectWait() const;
 
     const std::string m_model;
+    const std::string m_secondName;
     // Changed only by Reconnect, while the object holds no manager.
     std::atomic<int> m_linkKind;
     std::atomic<uint32_t> m_devAddr;
@@ -247,12 +337,18 @@ private:
     bool m_modelChecked = false;     // a word naming a model was read since the connect
     std::optional<tagModelMismatch> m_mismatch;
 
-    mutable std::mutex m_pendingMutex; // pending write, pending blocks, oscilloscope sink
+    mutable std::mutex m_pendingMutex; // pending write, split writes
     tagPendingWrite m_pendingWrite;
-    std::vector<tagPendingBlock> m_pendingBlocks;
-    OscilloSink m_oscilloSink;
+    std::vector<tagSplitWrite> m_splitWrites;
+    CTransferLog m_transfers;
+    COscilloRelay m_oscilloRelay;
+    // A fault's words and its pending code change together under this lock (Readings).
+    mutable std::mutex m_readingsMutex;
 
-    std::mutex m_recordLock; // writes into the drive file
+    mutable std::mutex m_selectionMutex; // the selection and its marks
+    std::set<int32_t> m_selection;
+
+    mutable std::mutex m_recordLock; // writes into the drive file
     // Parameter groups (bit g for group g) whose values are not in the drive file yet:
     // the record thread saves them, so that no answer waits for the disk.
     std::atomic<uint32_t> m_groupsToSave{0};

@@ -63,15 +63,43 @@ void CMachine::SFunCallback_Identity(void* pUser, uint32_t, uint32_t, uint8_t, u
         machine->OnIdentity(nCount, pData, byResult);
 }
 
-void CMachine::SFunCallback_WriteDone(void* pUser, uint32_t, uint32_t, uint8_t, uint32_t nRegAddr,
-                                      uint32_t, uint16_t*, uint32_t, enCommuType, enCommuState,
-                                      uint8_t byResult) {
-    CMachine* machine = Registered(pUser);
-    if (machine == nullptr)
+void CMachine::SFunCallback_WriteDone(void* pUser, uint32_t nKey, uint32_t, uint8_t,
+                                      uint32_t nRegAddr, uint32_t, uint16_t*, uint32_t nExtra,
+                                      enCommuType, enCommuState, uint8_t byResult) {
+    if (CMachine* machine = Registered(pUser))
+        machine->OnWriteDone(nRegAddr, nKey, nExtra, byResult);
+}
+
+void CMachine::PostWriteDone(uint32_t reg, uint8_t result) {
+    Post(WM_MACHINE_WRITE_DONE, RegisterResult(reg, result));
+    if (result != RESULT_ACCEPTED)
+        Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
+}
+
+void CMachine::OnWriteDone(uint32_t reg, uint32_t key, uint32_t extra, uint8_t result) {
+    if ((extra & kSplitWriteFlag) == 0) {
+        PostWriteDone(reg, result);
         return;
-    machine->Post(WM_MACHINE_WRITE_DONE, RegisterResult(nRegAddr, byResult));
-    if (byResult != RESULT_ACCEPTED)
-        machine->Post(WM_MACHINE_NOTICE, RegisterResult(nRegAddr, byResult));
+    }
+    // A part of a split write: the whole is reported once, with its first register.
+    const uint32_t first = extra & 0xFFFF;
+    std::vector<uint32_t> unsent;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        const auto it = std::find_if(m_splitWrites.begin(), m_splitWrites.end(),
+                                     [&](const tagSplitWrite& w) { return w.nFirst == first; });
+        if (it == m_splitWrites.end())
+            return; // reported already, or given up with the link
+        std::erase(it->keys, key);
+        if (result == RESULT_ACCEPTED && !it->keys.empty())
+            return;
+        unsent = std::move(it->keys);
+        m_splitWrites.erase(it);
+    }
+    // The rest of a refused block would leave the drive half configured anyway.
+    for (uint32_t part : unsent)
+        Modify(3, 0, TASK_STATE_REMOVE, part);
+    PostWriteDone(first, result);
 }
 
 // ---- answers ----------------------------------------------------------------------
@@ -167,9 +195,7 @@ void CMachine::Decode(uint32_t key, uint8_t func, uint32_t reg, uint32_t count,
         return;
     }
     if (key >= kOscilloPollKeyBase && key < kOscilloPollKeyBase + 0x10000) {
-        std::lock_guard lock(m_pendingMutex);
-        if (m_oscilloSink)
-            m_oscilloSink(reg, count, data);
+        m_oscilloRelay.Push(reg, count, data);
         return;
     }
     if (static_cast<int32_t>(reg) == m_faults.FaultRegister() &&
@@ -194,13 +220,19 @@ void CMachine::CheckStatusWord() {
 
 void CMachine::OnFaultRegister(uint32_t count, const uint16_t* data) {
     const uint32_t now = CLocalClock::MillisecondOfDay();
-    if (m_faults.IsBitMapped())
-        m_decoder.StoreFaultWords(count, data);
-    if (const auto record = m_faults.AlarmHandleRecord(data, count, now)) {
-        AddRecord(&CConverterFile::AddAlarmHandle, *record);
+    std::optional<tagValueInfo> alarmRecord;
+    std::optional<int32_t> code;
+    {
+        std::lock_guard lock(m_readingsMutex);
+        if (m_faults.IsBitMapped())
+            m_decoder.StoreFaultWords(count, data);
+        alarmRecord = m_faults.AlarmHandleRecord(data, count, now);
+        code = m_faults.Observe(data, count, now);
+    }
+    if (alarmRecord) {
+        AddRecord(&CConverterFile::AddAlarmHandle, *alarmRecord);
         Post(WM_MACHINE_FAULT_RECORD, 0);
     }
-    const std::optional<int32_t> code = m_faults.Observe(data, count, now);
     if (!code)
         return;
     Post(WM_MACHINE_NOTICE, (static_cast<intptr_t>(*code) << 16) + kNoticeFaultLow);
@@ -253,52 +285,47 @@ void CMachine::OnIdentity(uint32_t count, const uint16_t* data, uint8_t result) 
 }
 
 void CMachine::OnUpload(uint32_t reg, uint32_t count, const uint16_t* data, uint8_t result) {
-    const bool listed = TakePending(reg, count);
-    // A block counts as answered (0x507) only after its values are stored and its failure
-    // is posted, so whoever counts the blocks sees the whole outcome with the last one.
+    std::optional<std::vector<tagTransferResult>> block = m_transfers.Take(reg, count);
     if (result == RESULT_ACCEPTED) {
         Regain();
         // The upload's set goes to the file even where the values were known already.
         MarkGroupsToSave(m_decoder.StoreParameters(reg, count, data).nTouched);
-    } else if (result != RESULT_NO_ANSWER) {
-        Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
-    } else {
+    }
+    // A block counts as answered (0x507) only once its values are stored and its
+    // results listed, after its refusal or the transfer's end are posted.
+    if (block) {
+        CompleteBlock(*block, data, result);
+        m_transfers.Record(*block);
+    }
+    if (result == RESULT_NO_ANSWER) {
+        // The drive shows lost before the end of the transfer is posted; the rest of
+        // the transfer would only time out as well.
         if (Provider().UserCount(m_pManager.load()) == 1 ||
             CSettingStore::Instance().RetryConnect())
             LoseLink();
-        // The rest of the transfer would only time out as well.
-        Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
-        {
-            std::lock_guard lock(m_pendingMutex);
-            m_pendingBlocks.clear();
-        }
-        m_transferEnded = true;
-        m_recordWake.Notify();
-        Post(WM_MACHINE_UPLOAD_STOPPED, 0);
+        StopTransfer();
+    } else if (result != RESULT_ACCEPTED) {
+        Post(WM_MACHINE_NOTICE, RegisterResult(reg, result));
     }
-    if (listed)
-        Post(WM_MACHINE_UPLOAD_BLOCK, 0);
-}
-
-bool CMachine::TakePending(uint32_t reg, uint32_t count) {
-    std::lock_guard lock(m_pendingMutex);
-    const auto it =
-        std::find_if(m_pendingBlocks.begin(), m_pendingBlocks.end(), [&](const tagPendingBlock& b) {
-            return b.nRegister == reg && b.nCount == count;
-        });
-    if (it == m_pendingBlocks.end())
-        return false;
-    m_pendingBlocks.erase(it);
-    if (m_pendingBlocks.empty()) {
+    if (block && m_transfers.PendingBlocks() == 0) {
         m_transferEnded = true;
         m_recordWake.Notify();
     }
-    return true;
+    if (block)
+        Post(WM_MACHINE_UPLOAD_BLOCK, static_cast<intptr_t>(count));
 }
 
 bool CMachine::TransferUnderWay() const {
-    std::lock_guard lock(m_pendingMutex);
-    return !m_pendingBlocks.empty();
+    return m_transfers.PendingBlocks() > 0;
+}
+
+void CMachine::StopTransfer() {
+    Modify(4, 0, TASK_STATE_REMOVE, TransferKey(0, 0), 0xFFFFFFFF);
+    // What it still waited for is listed as not answered.
+    m_transfers.Abandon(RESULT_NO_ANSWER);
+    m_transferEnded = true;
+    m_recordWake.Notify();
+    Post(WM_MACHINE_UPLOAD_STOPPED, 0);
 }
 
 void CMachine::MarkGroupsToSave(uint32_t groups) {

@@ -18,7 +18,8 @@ CMachineDecoder::CMachineDecoder(std::shared_ptr<const CModelData> model, int li
                                  const std::string& modelName)
     : m_model(std::move(model)), m_statusWordEntry(StatusWordEntry(modelName)),
       m_linkKind(linkKind), m_unitWords(kUnitLast - kUnitFirst + 1, kUnknown) {
-    m_values.fill(kUnknown);
+    for (std::atomic<uint16_t>& value : m_values)
+        value.store(kUnknown, std::memory_order_relaxed);
     IndexSlots();
     const size_t entries = m_model && m_model->status ? m_model->status->entries.size() : 0;
     m_monitored.assign(entries, kUnknown);
@@ -82,10 +83,10 @@ CMachineDecoder::tagStored CMachineDecoder::StoreParameters(uint32_t firstRegist
         const auto index = static_cast<size_t>(slot);
         const uint32_t group = 1u << (slot / kSlotsPerGroup);
         std::lock_guard lock(m_mutex);
-        if (m_values[index] != words[i] || m_readFlags[index] == 0)
+        if (m_values[index].load(std::memory_order_relaxed) != words[i] || m_readFlags[index] == 0)
             stored.nChanged |= group;
         stored.nTouched |= group;
-        m_values[index] = words[i];
+        m_values[index].store(words[i], std::memory_order_relaxed);
         m_readFlags[index] = 1;
     }
     return stored;
@@ -130,14 +131,20 @@ uint16_t CMachineDecoder::SlotValue(int slot) const {
     if (slot < 0 || slot >= kSlots)
         return kUnknown;
     std::lock_guard lock(m_mutex);
-    return m_values[static_cast<size_t>(slot)];
+    return m_values[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+}
+
+const std::atomic<uint16_t>* CMachineDecoder::ParameterWord(int group, int number) const {
+    if (group < 0 || group >= kGroups || number < 0 || number >= kSlotsPerGroup)
+        return nullptr;
+    return &m_values[static_cast<size_t>(group * kSlotsPerGroup + number)];
 }
 
 void CMachineDecoder::SetSlotValue(int slot, uint16_t value) {
     if (slot < 0 || slot >= kSlots)
         return;
     std::lock_guard lock(m_mutex);
-    m_values[static_cast<size_t>(slot)] = value;
+    m_values[static_cast<size_t>(slot)].store(value, std::memory_order_relaxed);
 }
 
 std::array<uint16_t, CMachineDecoder::kSlotsPerGroup>
@@ -147,7 +154,10 @@ CMachineDecoder::GroupValues(int group) const {
     if (group < 0 || group >= kGroups)
         return values;
     std::lock_guard lock(m_mutex);
-    std::copy_n(m_values.begin() + group * kSlotsPerGroup, kSlotsPerGroup, values.begin());
+    for (int i = 0; i < kSlotsPerGroup; ++i)
+        values[static_cast<size_t>(i)] =
+            m_values[static_cast<size_t>(group * kSlotsPerGroup + i)].load(
+                std::memory_order_relaxed);
     return values;
 }
 
@@ -192,6 +202,18 @@ std::vector<uint16_t> CMachineDecoder::UnitWords() const {
 std::array<uint16_t, CMachineDecoder::kPresenceWords> CMachineDecoder::PresenceWords() const {
     std::lock_guard lock(m_mutex);
     return m_presence;
+}
+
+void CMachineDecoder::CopyReadings(tagMachineReadings& readings) const {
+    std::lock_guard lock(m_mutex);
+    readings.monitored = m_monitored;
+    readings.wStatusWord = static_cast<size_t>(m_statusWordEntry) < m_monitored.size()
+                               ? m_monitored[static_cast<size_t>(m_statusWordEntry)]
+                               : kUnknown;
+    readings.faultWords = m_faultWords;
+    readings.unitWords = m_unitWords;
+    readings.presence = m_presence;
+    readings.nRunAnswers = m_runAnswers;
 }
 
 int CMachineDecoder::RunAnswers() const {

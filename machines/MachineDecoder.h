@@ -13,9 +13,22 @@
 
 class CModelData;
 
+// The readings of a drive as one consistent set, taken at one moment.
+struct tagMachineReadings {
+    std::vector<uint16_t> monitored; // per status entry, 0xFFFF while not read
+    uint16_t wStatusWord = 0xFFFF;   // the drive's state word among them
+    std::vector<uint16_t> faultWords;
+    std::vector<uint16_t> unitWords;
+    std::array<uint16_t, 4> presence{};
+    int nRunAnswers = 0;
+    int32_t nPendingFault = -1; // filled by the machine object
+    int32_t nConnectState = -1; // filled by the machine object
+};
+
 // The decoded drive data of one machine object and the rules that put answer words into
 // it. Written on the manager's worker thread, read from any thread: every access takes
-// the decoder's lock and getters hand out copies.
+// the decoder's lock and getters hand out copies (the parameter words may also be
+// followed through ParameterWord).
 //
 // Word mapping (the device tables and the register map of the drives):
 //   run-parameter keys (1000 + n, 1100 + n): word i of the answer is the register
@@ -63,7 +76,14 @@ public:
     bool StoreUnitWords(uint32_t firstRegister, uint32_t count, const uint16_t* words);
     void StoreFaultWords(uint32_t count, const uint16_t* words);
 
+    // The readings under one lock (the machine object adds its own fields).
+    void CopyReadings(tagMachineReadings& readings) const;
+
     uint16_t ParameterValue(int group, int number) const;
+    // The word of a parameter's value, at an address that stays valid as long as the
+    // decoder lives, for readers that follow it without a copy (the oscilloscope's rated
+    // values); null for a code outside groups 0 to 29 and numbers 0 to 99.
+    const std::atomic<uint16_t>* ParameterWord(int group, int number) const;
     void SetParameterValue(int group, int number, uint16_t value);
     // The slot of the function code at this register on the link, or -1.
     int SlotOfRegister(uint32_t reg) const;
@@ -93,7 +113,8 @@ private:
     std::atomic<int> m_linkKind;
     std::array<std::unordered_map<uint32_t, int>, 2> m_slotByRegister; // per link kind
     mutable std::mutex m_mutex;
-    std::array<uint16_t, kSlots> m_values;
+    // Written under the lock; atomic so that ParameterWord readers need none.
+    std::array<std::atomic<uint16_t>, kSlots> m_values;
     std::array<uint8_t, kSlots> m_readFlags{};
     std::vector<uint16_t> m_monitored;
     std::vector<uint16_t> m_faultWords;

@@ -53,6 +53,12 @@ inline constexpr uint32_t kReconnectRegister = 0x3200;
 inline constexpr uint32_t kKeepAliveRegisterVx7100 = 0x3200;
 inline constexpr uint32_t kKeepAliveRegister = 0x3202;
 inline constexpr uint32_t kOscilloPollKeyBase = 0x4FFF0000;
+// The oscilloscope stream's keep-alive (UDP only), and the key the UDP manager gives
+// every announcement in its place.
+inline constexpr uint32_t kOscilloAliveKey = 0x02010000;
+inline constexpr uint32_t kAnnounceKeyOnLink = 0;
+// nExtra of the parts of a write split over several tasks: the flag and its first register.
+inline constexpr uint32_t kSplitWriteFlag = 0x80000000u;
 // Reads of the identification registers at connect: key base + register (queue 11).
 inline constexpr uint32_t kIdentityKeyBase = 0x0B010000;
 

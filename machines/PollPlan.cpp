@@ -62,28 +62,35 @@ std::vector<tagPollRun> CPollPlan::RunParameterRuns(const tagStatusTable& table,
 
 std::vector<uint32_t> CPollPlan::ReadBlocks(const CModelData& model, int linkKind,
                                             int hiddenGroup) {
-    const uint32_t limit = linkKind == kLinkEthernet ? kEthernetBlock : kSerialBlock;
     std::vector<uint32_t> blocks;
     for (int group = 0; group < CModelData::kMachineGroups; ++group) {
         if (group == hiddenGroup)
             continue;
-        uint32_t start = 0;
-        uint32_t count = 0;
-        for (int position = 0; position < model.ParameterCount(group); ++position) {
-            const int32_t address = model.ParameterAddress(group, position, linkKind);
-            if (address < 0 || address > 0xFFFF)
-                continue;
-            const auto a = static_cast<uint32_t>(address);
-            if (count > 0 && a == start + count && count < limit) {
-                ++count;
-                continue;
-            }
-            AppendBlock(blocks, start, count);
-            start = a;
-            count = 1;
+        const std::vector<uint32_t> own = GroupBlocks(model, linkKind, group);
+        blocks.insert(blocks.end(), own.begin(), own.end());
+    }
+    return blocks;
+}
+
+std::vector<uint32_t> CPollPlan::GroupBlocks(const CModelData& model, int linkKind, int group) {
+    const uint32_t limit = linkKind == kLinkEthernet ? kEthernetBlock : kSerialBlock;
+    std::vector<uint32_t> blocks;
+    uint32_t start = 0;
+    uint32_t count = 0;
+    for (int position = 0; position < model.ParameterCount(group); ++position) {
+        const int32_t address = model.ParameterAddress(group, position, linkKind);
+        if (address < 0 || address > 0xFFFF)
+            continue;
+        const auto a = static_cast<uint32_t>(address);
+        if (count > 0 && a == start + count && count < limit) {
+            ++count;
+            continue;
         }
         AppendBlock(blocks, start, count);
+        start = a;
+        count = 1;
     }
+    AppendBlock(blocks, start, count);
     return blocks;
 }
 

@@ -46,6 +46,8 @@ public:
     // groups 0 to 29 in table order, at most 15 registers (serial) or 100 (Ethernet).
     // The hidden group, which the views never show, is left out.
     static std::vector<uint32_t> ReadBlocks(const CModelData& model, int linkKind, int hiddenGroup);
+    // The same blocks of one group.
+    static std::vector<uint32_t> GroupBlocks(const CModelData& model, int linkKind, int group);
     // The writes of a download: one per parameter on a serial link; on Ethernet,
     // parameters of one group with consecutive addresses share one write of at most 100.
     // Parameters the model does not have are left out.

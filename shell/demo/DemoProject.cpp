@@ -77,8 +77,8 @@ tagConverterInfo Drive(const std::string& model, int number) {
     return info;
 }
 
-bool SerialDrive(const std::string& spec, int number, tagConverterInfo& info) {
-    const auto parts = Split(spec, ':');
+bool SerialDrive(const std::string& text, int number, tagConverterInfo& info) {
+    const auto parts = Split(text, ':');
     if (parts.size() != 3)
         return false;
     info = Drive(parts[2], number);
@@ -92,8 +92,8 @@ bool SerialDrive(const std::string& spec, int number, tagConverterInfo& info) {
     return info.nSerialPort > 0 && info.nSerialAddress > 0;
 }
 
-bool UdpDrive(const std::string& spec, int number, tagConverterInfo& info) {
-    const auto parts = Split(spec, ':');
+bool UdpDrive(const std::string& text, int number, tagConverterInfo& info) {
+    const auto parts = Split(text, ':');
     in_addr address{};
     if (parts.size() != 2 || inet_pton(AF_INET, parts[0].c_str(), &address) != 1)
         return false;
@@ -113,14 +113,14 @@ int WriteProject(const tagOptions& o) {
     }
     std::vector<tagConverterInfo> drives;
     tagConverterInfo info;
-    for (const auto& spec : o.serialDrives) {
-        if (!SerialDrive(spec, int(drives.size()) + 1, info))
-            return std::fprintf(stderr, "bad serial drive %s\n", spec.c_str()), 2;
+    for (const auto& text : o.serialDrives) {
+        if (!SerialDrive(text, int(drives.size()) + 1, info))
+            return std::fprintf(stderr, "bad serial drive %s\n", text.c_str()), 2;
         drives.push_back(info);
     }
-    for (const auto& spec : o.udpDrives) {
-        if (!UdpDrive(spec, int(drives.size()) + 1, info))
-            return std::fprintf(stderr, "bad UDP drive %s\n", spec.c_str()), 2;
+    for (const auto& text : o.udpDrives) {
+        if (!UdpDrive(text, int(drives.size()) + 1, info))
+            return std::fprintf(stderr, "bad UDP drive %s\n", text.c_str()), 2;
         drives.push_back(info);
     }
     if (drives.empty())

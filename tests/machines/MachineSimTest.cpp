@@ -4,9 +4,12 @@
 #include "ConverterFile.h"
 #include "IniProfile.h"
 #include "LinkTestSupport.h"
+#include "LocalClock.h"
 #include "Machine.h"
 #include "MachineDefine.h"
 #include "MachineTestSupport.h"
+#include "ModelRegistry.h"
+#include "ParameterFile.h"
 #include "SettingStore.h"
 #include "SimProcess.h"
 
@@ -14,6 +17,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -87,6 +92,15 @@ protected:
                 ++n;
         return n;
     }
+    // The parameters the 0x507 messages of one machine object report as handled.
+    intptr_t Handled(const CMachine& machine) const {
+        intptr_t sum = 0;
+        for (const tagPostedMessage& m : m_log.All())
+            if (m.wParam == reinterpret_cast<uintptr_t>(&machine) &&
+                m.nMessage == WM_MACHINE_UPLOAD_BLOCK)
+                sum += m.lParam;
+        return sum;
+    }
     template <typename Condition> static bool Eventually(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (!condition()) {
@@ -119,9 +133,11 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
 
     // P00.03, maximum output frequency: 10.00 to 600.00 Hz.
     const intptr_t p0003 = (1 << 16) + 3;
+    // The start-up reads may have stored P00.03 already: wait for this read's own message.
+    const size_t stored = m_log.Count(WM_MACHINE_POLL_STORED, p0003);
     ASSERT_TRUE(machine.WriteParameter(3, 4000));
     ASSERT_TRUE(machine.ReadRegisters(3, 0, 1));
-    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, p0003));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, p0003, kPatience, stored + 1));
     EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
     EXPECT_EQ(machine.ParameterText(0, 3, 4000), "40.00");
 
@@ -141,8 +157,9 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     // Limits are those before the write: P00.04 stays below the old P00.03.
     ASSERT_TRUE(machine.WriteParameterList({{0, 3, 6000}, {0, 4, 3500}, {0, 5, 100}}));
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, kPatience, blocks + 1));
+    const size_t storedThree = m_log.Count(WM_MACHINE_POLL_STORED, (3 << 16) + 3);
     ASSERT_TRUE(machine.ReadRegisters(3, 0, 3));
-    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (3 << 16) + 3));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_POLL_STORED, (3 << 16) + 3, kPatience, storedThree + 1));
     EXPECT_EQ(machine.Data().ParameterValue(0, 3), 6000);
     EXPECT_EQ(machine.Data().ParameterValue(0, 4), 3500);
     EXPECT_EQ(machine.Data().ParameterValue(0, 5), 100);
@@ -169,6 +186,7 @@ TEST_F(MachineSimTest, LostUdpDriveIsProbedAloneAndComesBack) {
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
 
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(machine.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);
@@ -209,6 +227,8 @@ TEST_F(MachineSimTest, SharedLinkProbesALostDriveOnlyEveryRetryTime) {
     CSettingStore::Instance().SetRetryConnect(true);
 
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    // Else the few blocks of the upload may all be answered before the drive falls silent.
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(lost.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     ASSERT_TRUE(WaitState(lost, kMachineLost));
@@ -296,8 +316,10 @@ TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
     ASSERT_TRUE(serial.ConnectSerial(com));
     ASSERT_TRUE(right.ConnectSerial(com));
     for (CMachine* machine : {&udp, &serial}) {
-        ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow, kPatience,
-                                  machine == &udp ? 1 : 2));
+        // Each drive's own notice: the two report in either order.
+        ASSERT_TRUE(Eventually([&] {
+            return Count(*machine, WM_MACHINE_NOTICE, (6 << 16) + kNoticeModelMismatchLow) == 1;
+        }));
         const std::optional<tagModelMismatch> mismatch = machine->ModelMismatch();
         ASSERT_TRUE(mismatch.has_value());
         EXPECT_EQ(mismatch->wExpected, 266);
@@ -319,6 +341,7 @@ TEST_F(MachineSimTest, NoProbesWhenReconnectingIsOff) {
     ASSERT_TRUE(ConnectUdp(machine));
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
     m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
     ASSERT_TRUE(machine.ReadAllParameters());
     ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
     EXPECT_EQ(machine.GetConnectState(), kMachineLost);   // alone on its link
@@ -339,6 +362,29 @@ TEST_F(MachineSimTest, InjectedFaultIsReportedAndRecordedInTodaysFaultFile) {
     ASSERT_EQ(drive.file.GetFaultCount(), 1);
     EXPECT_EQ(drive.file.GetFault(0)->nValue[1], 1);
     EXPECT_EQ(drive.file.GetFault(0)->nValueNum, 2 + 7); // code and 7 fault parameters
+}
+
+TEST_F(MachineSimTest, InjectedFaultWordsShowInTheReadingsAndTodaysRecords) {
+    machinetest::LoadModels({"VX7100"});
+    ASSERT_TRUE(StartSim({"--udp", std::string(kRta180) + ":VX7100"}));
+    CMachine& machine = *Add("VX7100", 1, Ip(kRta180)).machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+    m_sim.Send(std::string("fault ") + kRta180 + " 94"); // fault word 5, bit 14
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_NOTICE, (94 << 16) + kNoticeFaultLow));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_FAULT_RECORD, 0));
+    const tagMachineReadings readings = machine.Readings();
+    ASSERT_EQ(readings.faultWords.size(), 6u);
+    EXPECT_EQ(readings.faultWords[5], 1u << 14);
+    EXPECT_EQ(readings.nPendingFault, 94);
+    EXPECT_EQ(readings.nConnectState, kMachineConnected);
+    // Read while the object's threads run; masks of 32 entries, entry 94 in the third.
+    const tagLocalTime today = CLocalClock::Now();
+    std::vector<tagValueInfo> records;
+    ASSERT_TRUE(machine.RecordsOfDay(CConverterFile::DAY_FAULT, today.nMonth, today.nDay, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nValue[3], 1 << 30);
+    EXPECT_EQ(machine.RecordCountOfDay(CConverterFile::DAY_FAULT, today.nMonth, today.nDay), 1);
 }
 
 TEST_F(MachineSimTest, StateRecordsFollowTheRecordInterval) {
@@ -379,6 +425,136 @@ TEST_F(MachineSimTest, SerialDriveOnAPseudoTerminal) {
     ASSERT_TRUE(second.ConnectSerial(com));
     EXPECT_EQ(second.Manager(), manager);
     ASSERT_TRUE(WaitState(second, kMachineConnected));
+}
+
+TEST_F(MachineSimTest, GridReadsAndWritesByCodeAndTransfersListTheirResults) {
+    ASSERT_TRUE(StartSim({"--udp", std::string(kVx410) + ":VX410"}));
+    tagDrive& drive = Add("VX410", 1, Ip(kVx410));
+    CMachine& machine = *drive.machine;
+    ASSERT_TRUE(ConnectUdp(machine));
+    ASSERT_TRUE(WaitState(machine, kMachineConnected));
+
+    // A grid's edit and refresh: P00.03 written by its code, group 0 read back.
+    ASSERT_TRUE(machine.WriteCode(0, 3, 4000));
+    const std::vector<uint32_t> group0 =
+        CPollPlan::GroupBlocks(*CModelRegistry::Instance().Find("VX410", ""), kLinkEthernet, 0);
+    ASSERT_FALSE(group0.empty());
+    // 0x500 names the answered range as (count << 16) + first register.
+    const intptr_t range = ((group0[0] & 0xFFFF) << 16) + (group0[0] >> 16);
+    const size_t stored = Count(machine, WM_MACHINE_POLL_STORED, range);
+    ASSERT_TRUE(machine.ReadGroup(0));
+    ASSERT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED, range) > stored; }));
+    EXPECT_EQ(machine.Data().ParameterValue(0, 3), 4000);
+
+    // The whole upload: every parameter listed as transferred, as many as the total.
+    const intptr_t total = machine.ParameterCount();
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(Eventually([&] { return Handled(machine) == total; }));
+    EXPECT_EQ(machine.TransferResults().size(), static_cast<size_t>(total));
+    EXPECT_EQ(machine.TransferFailures(), 0u);
+    const std::string path = (m_settings.Folder() / "vx410.dat").string();
+    ASSERT_EQ(machine.SaveParameterFile(path), FILE_SUCCESS);
+    std::string model;
+    std::vector<tagParameterRecord> records;
+    ASSERT_EQ(CParameterFile::Read(path, model, records), CParameterFile::READ_OK);
+    EXPECT_EQ(model, "VX410");
+    const auto p0003 = std::find_if(records.begin(), records.end(), [](const auto& r) {
+        return r.nGroup == 0 && r.nPosition == 3;
+    });
+    ASSERT_NE(p0003, records.end());
+    EXPECT_EQ(p0003->wValue, 4000);
+    machine.ClearTransfer();
+
+    // A download the drive refuses (P00.03 below its minimum, joined with P00.04 into
+    // one write on Ethernet) lists both as refused while writing.
+    ASSERT_TRUE(machine.WriteParameterList({{0, 3, 999}, {0, 4, 3000}}));
+    ASSERT_TRUE(Eventually([&] { return machine.TransferResults().size() == 2; }));
+    for (const tagTransferResult& result : machine.TransferResults()) {
+        EXPECT_EQ(result.nStatus, 0);
+        EXPECT_EQ(std::string(result.ReasonKey()), "IDS_DlgUpDownResult_str10");
+        EXPECT_EQ(std::string(result.DirectionKey()), "IDS_DlgUpDownResult_str12");
+    }
+    EXPECT_EQ(machine.TransferResults()[0].strText, "9.99");
+    machine.ClearTransfer();
+
+    // A silent drive: every parameter of the upload is listed as not answered.
+    m_sim.Send(std::string("silent ") + kVx410 + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
+    ASSERT_TRUE(machine.ReadAllParameters());
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_UPLOAD_STOPPED));
+    const std::vector<tagTransferResult> results = machine.TransferResults();
+    EXPECT_EQ(results.size(), static_cast<size_t>(total));
+    EXPECT_EQ(machine.TransferFailures(), results.size());
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](const tagTransferResult& r) {
+        return r.byResult == RESULT_NO_ANSWER &&
+               std::string(r.ReasonKey()) ==
+                   (r.bSpecial ? "IDS_DlgUpDownResult_str8" : "IDS_DlgUpDownResult_str9");
+    }));
+}
+
+TEST_F(MachineSimTest, OscilloscopeBlockPollingAndKeepAliveOnBothLinks) {
+    ASSERT_TRUE(StartSim(
+        {"--udp", std::string(kVx410) + ":VX410", "--serial", m_serialLink, "--drive", "1:VX410"}));
+    CMachine& udp = *Add("VX410", 1, Ip(kVx410)).machine;
+    CMachine& serial = *Add("VX410", 3, 1).machine;
+    ASSERT_TRUE(ConnectUdp(udp));
+    ASSERT_TRUE(serial.ConnectSerial({kComPort, 19200, 8, 1, 'n'}));
+    // The configuration block: 128 words, channel numbers up to 20.
+    std::vector<uint16_t> block(128);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint16_t>(i % 21);
+    const intptr_t written = intptr_t{0x3400} << 16;
+    for (CMachine* machine : {&udp, &serial}) {
+        const uint8_t func = machine == &udp ? FUNC_WRITE_SEVERAL_UDP : FUNC_WRITE_REGISTERS;
+        ASSERT_TRUE(WaitState(*machine, kMachineConnected));
+        ASSERT_TRUE(machine->WriteRegisters(0x3400, 128, block.data(), func));
+        ASSERT_TRUE(Eventually([&] { return Count(*machine, WM_MACHINE_WRITE_DONE) == 1; }));
+        EXPECT_EQ(Count(*machine, WM_MACHINE_WRITE_DONE, written), 1u);
+
+        // The block's end, read back by the polling, arrives on the sink's own thread.
+        std::mutex mutex;
+        std::vector<uint16_t> words;
+        int answers = 0;
+        ASSERT_TRUE(machine->StartOscilloPolling(
+            {0x3470, 0x347F}, [&](uint32_t reg, uint32_t count, const uint16_t* data) {
+                std::lock_guard lock(mutex);
+                if (reg == 0x3470)
+                    words.assign(data, data + count);
+                ++answers;
+            }));
+        ASSERT_TRUE(Eventually([&] {
+            std::lock_guard lock(mutex);
+            return answers >= 3;
+        }));
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(words, std::vector<uint16_t>(block.begin() + 0x70, block.end()));
+        }
+        ASSERT_TRUE(machine->StopOscilloPolling());
+        const int after = [&] {
+            std::lock_guard lock(mutex);
+            return answers;
+        }();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // five periods
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(answers, after);
+    }
+
+    // A word the drive refuses in the second part: reported once, refused.
+    block[120] = 21;
+    ASSERT_TRUE(udp.WriteRegisters(0x3400, 128, block.data(), FUNC_WRITE_SEVERAL_UDP));
+    ASSERT_TRUE(m_log.WaitFor(WM_MACHINE_WRITE_DONE, written + 3));
+    EXPECT_EQ(Count(udp, WM_MACHINE_WRITE_DONE), 2u);
+
+    // The stream's keep-alive goes and comes back on request.
+    const auto keepAlives = [&] {
+        return udp.Manager()->UserGetTaskNum(TASK_TYPE_CYCLE, udp.DeviceAddress());
+    };
+    ASSERT_TRUE(udp.KeepOscilloAlive());
+    EXPECT_EQ(keepAlives(), 2);
+    ASSERT_TRUE(udp.StopOscilloAlive());
+    EXPECT_TRUE(Eventually([&] { return keepAlives() == 1; }));
+    EXPECT_EQ(udp.GetConnectState(), kMachineConnected);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -853,7 +854,7 @@ TEST_F(MachineTest, FunctionCodeRefreshFollowsTheSettingsWhileConnected) {
 
 TEST_F(MachineTest, OscilloscopeKeepAliveAndPollingBlocks) {
     CMachine& machine = Make("VX410", 1);
-    std::vector<uint32_t> answered;
+    std::promise<std::vector<uint32_t>> answered;
     EXPECT_FALSE(machine.StartOscilloPolling({0x5000}, nullptr)); // no link yet
     ASSERT_TRUE(machine.ConnectEthernet(6000, 6001));
     ASSERT_TRUE(machine.KeepOscilloAlive());
@@ -862,11 +863,14 @@ TEST_F(MachineTest, OscilloscopeKeepAliveAndPollingBlocks) {
     ASSERT_TRUE(
         machine.StartOscilloPolling({0x5020, 0x5000, 0x500F, 0x5000, 0x5010},
                                     [&](uint32_t reg, uint32_t count, const uint16_t* words) {
-                                        answered.insert(answered.end(), {reg, count, words[0]});
+                                        answered.set_value({reg, count, words[0]});
                                     }));
     EXPECT_EQ(Tasks(TASK_TYPE_CYCLE_SORTED), before + 3); // 0x5000-0x500F, 0x5010, 0x5020
     Read(kOscilloPollKeyBase + 1, 0x5010, {77});
-    EXPECT_EQ(answered, (std::vector<uint32_t>{0x5010, 1, 77}));
+    std::future<std::vector<uint32_t>> words = answered.get_future();
+    ASSERT_EQ(words.wait_for(machinetest::kPatience), std::future_status::ready);
+    EXPECT_EQ(words.get(), (std::vector<uint32_t>{0x5010, 1, 77}));
+    machine.StopOscilloPolling(); // the sink's promise is gone with this scope
 }
 
 } // namespace
