@@ -11,15 +11,21 @@
 
 namespace {
 
+// Built out of line: GCC 12 at -O3 warns falsely about the strings of a record filled inline.
+tagConverterInfo Drive() {
+    tagConverterInfo drive;
+    drive.strMachineType = "VX410";
+    drive.strKey = "D1";
+    return drive;
+}
+
 // The fault history refreshes while the machine object's thread stores faults: every
 // read must see whole records, in order, never more than were stored.
 TEST(HistoryThreadTest, RowsReadWhileFaultsAreStored) {
     CManualClock clock{tagLocalTime{2026, 12, 13, 10, 0, 0, 0, 0}};
     CLocalClock::SetSource(&clock);
     CTempFolder dir;
-    tagConverterInfo drive;
-    drive.strMachineType = "VX410";
-    drive.strKey = "D1";
+    tagConverterInfo drive = Drive();
     CConverterFile file;
     ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
     const tagRecordFixture fixture("VX410");
