@@ -32,15 +32,28 @@ tagRecordFixture::tagRecordFixture(const std::string& modelName, int link,
     : data(std::make_shared<CModelData>()) {
     // A filler group first, so that group 1's positions differ from the addresses.
     data->groups[0].parameters.push_back(Parameter(0x7F, "Filler", "-", 1));
+    // The fault parameters as the model's tables name them in each language, so that the
+    // titles are shortened as the real ones are.
+    struct tagFaultParameter {
+        const char* english;
+        const char* chinese;
+        const char* unit;
+        int16_t scale;
+    };
+    const tagFaultParameter faultParameters[] = {
+        {"Position at current fault", "故障时刻位置", "-", 1},
+        {"Output frequency at the current fault", "故障时刻输出频率", "Hz", 100},
+        {"Current fault bus voltage", "故障时刻母线电压", "V", 1},
+        {"output current at current fault", "故障时刻输出电流", "A", 10},
+        {"Run time", "故障时刻运行时间", "h", 1},
+        {"Hidden five", "故障时刻隐藏五", "-", 1},
+        {"Hidden six", "故障时刻隐藏六", "-", 1},
+        {"Temperature", "故障时刻温度", "C", -10},
+    };
     auto& group = data->groups[1].parameters;
-    group.push_back(Parameter(0, "Position at current fault", "-", 1));
-    group.push_back(Parameter(1, "Output frequency at the current fault", "Hz", 100));
-    group.push_back(Parameter(2, "Current fault bus voltage", "V", 1));
-    group.push_back(Parameter(3, "output current at current fault", "A", 10));
-    group.push_back(Parameter(4, "Run time", "h", 1));
-    group.push_back(Parameter(5, "Hidden five", "-", 1));
-    group.push_back(Parameter(6, "Hidden six", "-", 1));
-    group.push_back(Parameter(7, "Temperature", "C", -10));
+    for (const tagFaultParameter& f : faultParameters)
+        group.push_back(Parameter(static_cast<int>(group.size()),
+                                  language == "CN" ? f.chinese : f.english, f.unit, f.scale));
     auto alarms = std::make_shared<tagAlarmTable>();
     for (int i = 0; i < 140; ++i)
         alarms->entries.push_back({1000 + i, "S" + std::to_string(i), "E" + std::to_string(i)});
