@@ -3,6 +3,7 @@
 #include "KSLanHandle.h"
 #include "PlaceholderView.h"
 #include "SettingStore.h"
+#include "ViewFactory.h"
 
 #include <QTabBar>
 
@@ -31,13 +32,13 @@ std::string PaneKey(int index) {
 
 } // namespace
 
-CFormViewPane::CFormViewPane(const CKSLanHandle& lan, CSettingStore& settings, QWidget* parent)
-    : QTabWidget(parent), m_lan(lan), m_settings(settings) {
+CFormViewPane::CFormViewPane(const tagViewContext& context, QWidget* parent)
+    : QTabWidget(parent), m_lan(context.lan), m_settings(context.settings) {
     setObjectName("CFormViewPane");
     setAccessibleName("CFormViewPane");
     for (int i = 0; i < kTabCount; ++i) {
-        const QString caption = QString::fromStdString(lan.LoadIniString(CaptionKey(i)));
-        addTab(new CPlaceholderView(ViewClass(i), caption, this), caption);
+        const QString caption = QString::fromStdString(m_lan.LoadIniString(CaptionKey(i)));
+        addTab(CViewFactory::Create(ViewClass(i), context, caption, this), caption);
     }
     connect(this, &QTabWidget::currentChanged, this, &CFormViewPane::OnCurrentChanged);
 }
@@ -93,6 +94,7 @@ void CFormViewPane::Retranslate() {
     for (int i = 0; i < kTabCount; ++i) {
         const QString caption = QString::fromStdString(m_lan.LoadIniString(CaptionKey(i)));
         setTabText(i, caption);
-        static_cast<CPlaceholderView*>(widget(i))->SetCaption(caption);
+        if (auto* placeholder = qobject_cast<CPlaceholderView*>(widget(i)))
+            placeholder->SetCaption(caption);
     }
 }

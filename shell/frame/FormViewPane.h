@@ -6,15 +6,17 @@
 
 class CKSLanHandle;
 class CSettingStore;
+struct tagViewContext;
 
-// The bottom pane: seven monitoring views as tabs. Which tabs show and which one is
-// active survive restarts in section "Window" (pane_<index>, pane_active).
+// The bottom pane: seven monitoring views as tabs, each following the selected drive. Which tabs
+// show and which one is active survive restarts in section "Window" (pane_<index>, pane_active).
 class CFormViewPane : public QTabWidget {
     Q_OBJECT
 public:
     static constexpr int kTabCount = 7;
 
-    CFormViewPane(const CKSLanHandle& lan, CSettingStore& settings, QWidget* parent = nullptr);
+    // The views are built from the context, which names no drive of its own.
+    CFormViewPane(const tagViewContext& context, QWidget* parent = nullptr);
 
     // Shows the tabs the settings name and activates the stored one.
     void RestoreTabs();

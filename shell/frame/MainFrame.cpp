@@ -13,15 +13,16 @@
 #include "Logger.h"
 #include "LoginRule.h"
 #include "MachineDefine.h"
-#include "PlaceholderView.h"
 #include "PostedMessageEvent.h"
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
 #include "ProjectView.h"
 #include "ResultTexts.h"
+#include "SelectedDrive.h"
 #include "SettingStore.h"
 #include "SettingsLocation.h"
 #include "ShellPrompt.h"
+#include "ViewFactory.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -193,6 +194,7 @@ CMainFrame::CMainFrame(CKSLanHandle& lan, CSettingStore& settings, CProjectHolde
                        CLoginRule& login, std::string programFolder)
     : m_lan(lan), m_settings(settings), m_holder(holder), m_login(login),
       m_programFolder(std::move(programFolder)), m_mdi(new QMdiArea(this)),
+      m_selection(new CSelectedDrive(this)),
       m_commands(new CProjectCommands(this, lan, holder, login)) {
     setObjectName("CMainFrame");
     setAccessibleName("CMainFrame");
@@ -376,14 +378,15 @@ void CMainFrame::CreateDocks() {
     };
     m_projectView = new CProjectView(m_lan, this);
     dock("CProjectViewPane", m_projectView, Qt::LeftDockWidgetArea);
-    dock("CRunParaPane", new CPlaceholderView("CFormViewRunPara", QString(), this),
+    const tagViewContext pane = ViewContext(nullptr, -1, -1);
+    dock("CRunParaPane", CViewFactory::Create("CFormViewRunPara", pane, QString(), this),
          Qt::RightDockWidgetArea);
-    m_bottom = new CFormViewPane(m_lan, m_settings, this);
+    m_bottom = new CFormViewPane(pane, this);
     QDockWidget* bottom = dock("CFormViewPane", m_bottom, Qt::BottomDockWidgetArea);
     // The bottom dock is titled after the tab it shows.
     connect(m_bottom, &QTabWidget::currentChanged, bottom,
             [this, bottom](int index) { bottom->setWindowTitle(m_bottom->tabText(index)); });
-    dock("CTotalViewPane", new CPlaceholderView("CFormViewTotal", QString(), this),
+    dock("CTotalViewPane", CViewFactory::Create("CFormViewTotal", pane, QString(), this),
          Qt::RightDockWidgetArea);
     tabifyDockWidget(Dock("CRunParaPane"), Dock("CTotalViewPane"));
     Dock("CRunParaPane")->raise();
@@ -392,6 +395,7 @@ void CMainFrame::CreateDocks() {
 
     connect(m_projectView, &CProjectView::openItem, this, &CMainFrame::OpenTreeItem);
     connect(m_projectView, &CProjectView::selectedMachineChanged, this, [this] {
+        m_selection->Select(m_projectView->SelectedMachine());
         UpdateStatus();
         UpdateCommandStates();
     });
@@ -714,6 +718,7 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::OnProjectChanged() {
     m_projectView->Rebuild(m_holder, IsExtendedMode());
+    m_selection->Select(m_projectView->SelectedMachine());
     std::erase_if(m_lastNotice, [this](const auto& entry) {
         return !m_holder.Contains(reinterpret_cast<const void*>(entry.first));
     });
@@ -740,7 +745,8 @@ void CMainFrame::OpenTreeItem(CMachine* machine, int kind, int group) {
     const QTreeWidgetItem* item = m_projectView->currentItem();
     const QString caption = QString::fromStdString(m_holder.InfoOf(machine)->strKey) + " - " +
                             (item ? item->text(0).trimmed() : "");
-    auto* view = new CPlaceholderView(ViewClassOfItem(kind), caption);
+    QWidget* view =
+        CViewFactory::Create(ViewClassOfItem(kind), ViewContext(machine, kind, group), caption);
     QMdiSubWindow* child = m_mdi->addSubWindow(view);
     child->setObjectName("CChildFrame");
     child->setAttribute(Qt::WA_DeleteOnClose);
@@ -752,7 +758,14 @@ void CMainFrame::OpenTreeItem(CMachine* machine, int kind, int group) {
     child->show();
 }
 
+tagViewContext CMainFrame::ViewContext(CMachine* machine, int kind, int group) {
+    return {m_lan, m_settings, m_router, m_holder, *m_selection, machine, kind, group};
+}
+
 void CMainFrame::CloseDriveViews(CMachine* machine) {
+    // The panes let go of a drive before it goes.
+    if (!machine || m_selection->Current() == machine)
+        m_selection->Select(nullptr);
     for (QMdiSubWindow* child : m_mdi->subWindowList())
         if (!machine || child->property(kPropMachine).value<quintptr>() == quintptr(machine))
             delete child;

@@ -17,6 +17,8 @@ class CMachine;
 class CProjectCommands;
 class CProjectHolder;
 class CProjectView;
+class CSelectedDrive;
+struct tagViewContext;
 class CDlgTypeError;
 class CSettingStore;
 class QLabel;
@@ -52,6 +54,8 @@ public:
     CProjectCommands& Commands() { return *m_commands; }
     CProjectView* ProjectView() const { return m_projectView; }
     CFormViewPane* BottomPane() const { return m_bottom; }
+    // The drive the panes show.
+    CSelectedDrive* Selection() const { return m_selection; }
     QMdiArea* MdiArea() const { return m_mdi; }
     QDockWidget* Dock(const QString& objectName) const;
     QString StatusText(enStatusPart part) const;
@@ -111,6 +115,8 @@ private:
     void UpdateTitle();
     void OnProjectChanged();
     void OpenTreeItem(CMachine* machine, int kind, int group);
+    // What a view opened by the frame gets (tagViewContext) for a drive's MDI child.
+    tagViewContext ViewContext(CMachine* machine, int kind, int group);
     void CloseDriveViews(CMachine* machine);
     void ToggleDock(QDockWidget* dock);
     // The dark Fusion palette, or the desktop's style and palette as the process found
@@ -136,6 +142,7 @@ private:
     QMdiArea* m_mdi;
     CProjectView* m_projectView = nullptr;
     CFormViewPane* m_bottom = nullptr;
+    CSelectedDrive* m_selection;
     CProjectCommands* m_commands;
     QLabel* m_status[3] = {};
     QPointer<CDlgTypeError> m_typeError;

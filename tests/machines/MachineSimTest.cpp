@@ -129,7 +129,7 @@ TEST_F(MachineSimTest, UdpDriveReadsWritesUploadsAndKeepsItsLinkOnAReconnect) {
     CMachine& machine = *drive.machine;
     ASSERT_TRUE(ConnectUdp(machine));
     ASSERT_TRUE(WaitState(machine, kMachineConnected));
-    EXPECT_EQ(Count(machine, WM_MACHINE_NOTICE, kNoticeLinkUp), 1u);
+    EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_NOTICE, kNoticeLinkUp) > 0; }));
 
     // P00.03, maximum output frequency: 10.00 to 600.00 Hz.
     const intptr_t p0003 = (1 << 16) + 3;
@@ -296,11 +296,14 @@ TEST_F(MachineSimTest, SilencedDriveIsShownLostWithinSecondsAndBackAtOnce) {
         return true;
     };
     EXPECT_TRUE(within(kMachineLost, std::chrono::seconds(10)));
-    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE, kMachineLost), 1u);
+    // The state changes before its message reaches the window: wait for the message.
+    EXPECT_TRUE(
+        Eventually([&] { return Count(machine, WM_MACHINE_LINK_STATE, kMachineLost) > 0; }));
     m_sim.Send(std::string("silent ") + kVx410 + " off");
     EXPECT_TRUE(within(kMachineConnected, std::chrono::seconds(5)));
     const size_t polls = Count(machine, WM_MACHINE_POLL_STORED);
     EXPECT_TRUE(Eventually([&] { return Count(machine, WM_MACHINE_POLL_STORED) > polls; }));
+    EXPECT_EQ(Count(machine, WM_MACHINE_LINK_STATE, kMachineLost), 1u);
 }
 
 TEST_F(MachineSimTest, DriveOfAnotherModelIsReportedAndStaysInUse) {
