@@ -5,15 +5,16 @@
 #include "HistoryCsv.h"
 #include "KSLanHandle.h"
 #include "LocalClock.h"
+#include "MachineRecordModel.h"
 #include "TreeListCtrl.h"
 
 #include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, const QString& name,
-                                   QWidget* parent)
-    : QWidget(parent), m_lan(lan), m_dayFileType(dayFileType),
+CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, uint32_t recordMessage,
+                                   const QString& name, QWidget* parent)
+    : QWidget(parent), m_lan(lan), m_dayFileType(dayFileType), m_recordMessage(recordMessage),
       m_dateBar(new CHistoryDateBar(
           lan, [this](const tagHistoryDate& date) { return ShowDay(date); }, this)),
       m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)) {
@@ -34,6 +35,22 @@ CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, con
 
 QString CHistoryListView::Text(const char* key) const {
     return m_lan ? QString::fromStdString(m_lan->LoadIniString(key)) : QString(key);
+}
+
+void CHistoryListView::Follow(const tagMonitorHost& host) {
+    m_host = host;
+    m_host.Listen(m_recordMessage, this, [this](CMachine* machine, intptr_t) {
+        if (machine != nullptr && machine == m_machine)
+            OnNewRecord();
+    });
+}
+
+void CHistoryListView::SetMachine(CMachine* machine) {
+    m_machine = machine;
+    if (machine == nullptr)
+        SetDrive(tagRecordModel{}, nullptr);
+    else
+        SetDrive(CMachineRecordModel::Of(*machine, m_lan), m_host.FileOf(machine));
 }
 
 void CHistoryListView::SetDrive(const tagRecordModel& model, CConverterFile* file) {
@@ -68,8 +85,13 @@ bool CHistoryListView::ShowDay(const tagHistoryDate& date) {
 
 void CHistoryListView::FillRows() {
     m_list->DeleteAllItems();
+    AppendRows(0);
+}
+
+void CHistoryListView::AppendRows(size_t from) {
     HTREEITEM last = nullptr;
-    for (const CRowTexts& row : m_rows) {
+    for (size_t r = from; r < m_rows.size(); ++r) {
+        const CRowTexts& row = m_rows[r];
         last = m_list->InsertItem(QString::fromStdString(row[0]));
         for (size_t c = 1; c < row.size(); ++c)
             m_list->SetItemText(last, static_cast<int>(c), QString::fromStdString(row[c]));
@@ -81,8 +103,17 @@ void CHistoryListView::FillRows() {
 void CHistoryListView::OnNewRecord() {
     const tagLocalTime now = CLocalClock::Now();
     const tagHistoryDate today{now.nYear, now.nMonth, now.nDay};
-    if (m_dateBar->Date() == today)
-        ShowDay(today);
+    if (m_file == nullptr || m_dateBar->Date() != today)
+        return;
+    // Only the new records are copied and added: a day of state records is long.
+    std::vector<tagValueInfo> records;
+    if (!CHistoryRows::ReadDay(*m_file, m_dayFileType, today, records,
+                               static_cast<int>(m_rows.size())))
+        return;
+    const size_t from = m_rows.size();
+    for (const tagValueInfo& record : records)
+        m_rows.push_back(Row(today, record));
+    AppendRows(from);
 }
 
 bool CHistoryListView::ExportCsv(const QString& path) const {

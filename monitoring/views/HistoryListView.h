@@ -2,6 +2,7 @@
 
 #include "HistoryDateBar.h"
 #include "HistoryRows.h"
+#include "MonitorHost.h"
 
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 
 class CConverterFile;
 class CKSLanHandle;
+class CMachine;
 class CTreeListCtrl;
 class QPushButton;
 
@@ -19,13 +21,21 @@ class QPushButton;
 class CHistoryListView : public QWidget {
     Q_OBJECT
 public:
-    CHistoryListView(const CKSLanHandle* lan, int dayFileType, const QString& name,
-                     QWidget* parent);
+    // recordMessage: the machine object's message that says it stored such a record.
+    CHistoryListView(const CKSLanHandle* lan, int dayFileType, uint32_t recordMessage,
+                     const QString& name, QWidget* parent);
 
+    // Takes the drives, files and messages of the program: the view then shows the
+    // machine object SetMachine names and refreshes on that drive's new records.
+    void Follow(const tagMonitorHost& host);
+    // Shows a drive of the project (its model, link and file), or nothing with null.
+    void SetMachine(CMachine* machine);
+    CMachine* Machine() const { return m_machine; }
     // Rebuilds the columns for the drive and shows today's records. The file must outlive
     // the view or the next SetDrive.
     void SetDrive(const tagRecordModel& model, CConverterFile* file);
-    // The machine object stored a record: today's rows are read again when today is shown.
+    // The machine object stored a record: the records added to today's file since are
+    // appended when today is shown.
     void OnNewRecord();
     // Shows a day's records; false, with rows and date kept, when they cannot be read.
     bool ShowDay(const tagHistoryDate& date);
@@ -47,10 +57,14 @@ protected:
 private:
     void RebuildColumns();
     void FillRows();
+    void AppendRows(size_t from);
     void OnExport();
 
     const CKSLanHandle* m_lan;
     const int m_dayFileType;
+    const uint32_t m_recordMessage;
+    tagMonitorHost m_host;
+    CMachine* m_machine = nullptr;
     CHistoryDateBar* m_dateBar;
     CTreeListCtrl* m_list;
     QPushButton* m_export;
