@@ -6,6 +6,7 @@
 #include "KSLanHandle.h"
 #include "LocalClock.h"
 #include "MachineRecordModel.h"
+#include "MonitorList.h"
 #include "TreeListCtrl.h"
 
 #include <QFileDialog>
@@ -19,9 +20,7 @@ CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, uin
           lan, [this](const tagHistoryDate& date) { return ShowDay(date); }, this)),
       m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)) {
     setAccessibleName(name);
-    m_list->SetExtendedStyle(TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
-    m_list->setRootIsDecorated(false); // a flat list: no room kept for branches
-    m_list->setAccessibleName(name + ".list");
+    CMonitorList::Prepare(m_list, name + ".list", true);
     m_export->setText(Text("IDS_CHistoryListView_str1"));
     m_export->setAccessibleName(m_export->text());
     auto* layout = new QVBoxLayout(this);

@@ -2,7 +2,11 @@
 
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
+#include "FormViewRunParam.h"
+#include "FormviewAlarm.h"
 #include "FormviewAlarmHandle.h"
+#include "FormviewStatus.h"
+#include "FormviewUnit.h"
 #include "MainFrame.h"
 #include "MessageRouter.h"
 #include "PlaceholderView.h"
@@ -61,7 +65,11 @@ const std::map<std::string, CViewFactory::Builder>& Builders() {
     static const std::map<std::string, CViewFactory::Builder> builders = {
         {"CFormViewHistoryAlarm", FollowSelection<CFormViewHistoryAlarm>},
         {"CFormViewHistoryStatus", FollowSelection<CFormViewHistoryStatus>},
+        {"CFormViewRunPara", FollowSelection<CFormViewRunParam>},
+        {"CFormviewAlarm", FollowSelection<CFormviewAlarm>},
         {"CFormviewAlarmHandle", FollowSelection<CFormviewAlarmHandle>},
+        {"CFormviewStatus", FollowSelection<CFormviewStatus>},
+        {"CFormviewUnit", FollowSelection<CFormviewUnit>},
     };
     return builders;
 }
