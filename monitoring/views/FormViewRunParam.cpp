@@ -73,16 +73,25 @@ void CFormViewRunParam::RefreshValues() {
     if (m_machine == nullptr)
         return;
     const tagMachineReadings readings = m_machine->Readings();
-    // Values not read yet stay empty rather than showing the unknown marker's number.
-    const bool read = readings.nRunAnswers > 0;
     for (size_t row = 0; row < m_entries.size(); ++row) {
         const QString text =
-            read ? QString::fromStdString(m_machine->StatusText(m_entries[row], readings))
-                 : QString();
+            IsRead(m_entries[row], readings)
+                ? QString::fromStdString(m_machine->StatusText(m_entries[row], readings))
+                : QString();
         HTREEITEM item = m_list->GetItemOfRow(static_cast<int>(row));
         if (m_list->GetItemText(item, 2) != text)
             m_list->SetItemText(item, 2, text);
     }
+}
+
+bool CFormViewRunParam::IsRead(int entry, const tagMachineReadings& readings) const {
+    // An unsigned value still holding the unknown marker was not read yet; a signed one
+    // may be -1.
+    const auto index = static_cast<size_t>(entry);
+    if (index >= readings.monitored.size())
+        return false;
+    return readings.monitored[index] != CMachineDecoder::kUnknown ||
+           m_model.data->status->entries[index].nScale < 0;
 }
 
 int CFormViewRunParam::HelpContext() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MachineDecoder.h"
 #include "MonitorHost.h"
 #include "RecordModel.h"
 
@@ -32,6 +33,7 @@ public:
 
 private:
     QString Text(const char* key) const;
+    bool IsRead(int entry, const tagMachineReadings& readings) const;
 
     const CKSLanHandle* m_lan;
     tagMonitorHost m_host;
