@@ -3,10 +3,32 @@
 #include "ModelData.h"
 #include "RecordText.h"
 
+#include <algorithm>
+
 namespace {
 
+// The table's causes and remedies continue on further lines that begin with a space;
+// a continuation may leave one of them empty.
+std::string TidyLines(const std::string& text) {
+    std::string tidy;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty())
+            tidy += (tidy.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return tidy;
+}
+
 tagCurrentFault FromEntry(const tagAlarmEntry& entry) {
-    return {entry.nCode, entry.shortName, entry.name, entry.cause, entry.remedy};
+    return {entry.nCode, entry.shortName, entry.name, TidyLines(entry.cause),
+            TidyLines(entry.remedy)};
 }
 
 tagCurrentFault Unknown(int32_t code) {

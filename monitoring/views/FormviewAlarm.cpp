@@ -15,8 +15,9 @@ CFormviewAlarm::CFormviewAlarm(const CKSLanHandle* lan, QWidget* parent)
     setAccessibleName("CFormviewAlarm");
     CMonitorList::Prepare(m_list, "CFormviewAlarm.list", true);
     m_list->InsertColumn(0, Text("IDS_CFormviewAlarm_str2"), TLCFMT_LEFT, 220);
-    m_list->InsertColumn(1, Text("IDS_CFormviewAlarm_str3"), TLCFMT_LEFT, 360);
+    m_list->InsertColumn(1, Text("IDS_CFormviewAlarm_str3"), TLCFMT_LEFT, 420);
     m_list->InsertColumn(2, Text("IDS_CFormviewAlarm_str4"), TLCFMT_LEFT, 360);
+    m_list->setWordWrap(true); // causes and remedies are sentences
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);

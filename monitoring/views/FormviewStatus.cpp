@@ -14,6 +14,11 @@ namespace {
 
 constexpr COLORREF kRed = MakeRgb(255, 0, 0);
 
+// The status tree keeps one line per bit: further causes follow on the same line.
+QString OneLine(const std::string& text) {
+    return QString::fromStdString(text).replace('\n', ' ');
+}
+
 } // namespace
 
 CFormviewStatus::CFormviewStatus(const CKSLanHandle* lan, QWidget* parent)
@@ -90,8 +95,8 @@ void CFormviewStatus::Fill(tagNode& node) {
         HTREEITEM row = m_list->InsertItem(QString::fromStdString(fault.shortName), -1, node.item);
         m_list->SetItemText(row, 1, QString::number(fault.nCode));
         m_list->SetItemText(row, 2, QString::fromStdString(fault.name));
-        m_list->SetItemText(row, 3, QString::fromStdString(fault.cause));
-        m_list->SetItemText(row, 4, QString::fromStdString(fault.remedy));
+        m_list->SetItemText(row, 3, OneLine(fault.cause));
+        m_list->SetItemText(row, 4, OneLine(fault.remedy));
         for (int column = 0; column < 5; ++column)
             m_list->SetItemColor(row, column, kRed);
     }

@@ -256,17 +256,26 @@ TEST_F(MonitorViewsTest, CurrentFaultsAndStatusShowWhatTheDrivesReportNow) {
               "line|" + Text("IDS_CFormviewStatus_str3"));
 
     const uint32_t millFault = 2600;
-    Read(mill, MachineTaskKey(3, 6, millFault), millFault, {0x0005, 0, 0, 0, 0, 0});
+    Read(mill, MachineTaskKey(3, 6, millFault), millFault, {0x0005, 0, 0x0004, 0, 0, 0});
     m_router.Deliver();
-    ASSERT_EQ(rows->GetItemCount(), 2);
+    ASSERT_EQ(rows->GetItemCount(), 3);
+    // A continuation line of the table that names no further remedy adds none.
+    EXPECT_EQ(Row(rows, 2).mid(0, 3),
+              (QStringList{"Cell overheat",
+                           "Cell heatsink above P09.05: blocked air filter or cabinet fan "
+                           "stopped.\nThe faulty cell is named by the fault record (A1 to C12).",
+                           "Clean the filters and check the cabinet fans."}));
     EXPECT_EQ(Row(rows, 0), (QStringList{"Output overcurrent",
-                                         "Sudden load change or mechanical jam.\n "
+                                         "Sudden load change or mechanical jam.\n"
                                          "Drive rating too small for the motor.",
-                                         "Check the load and the mechanics.\n "
+                                         "Check the load and the mechanics.\n"
                                          "Use a drive of a higher power rating."}));
     EXPECT_EQ(Row(rows, 1)[0], "Overcurrent during deceleration");
-    EXPECT_EQ(Children(tree, millNode, 2),
-              (QStringList{"Output overcurrent", "Overcurrent during deceleration"}));
+    EXPECT_EQ(
+        Children(tree, millNode, 2),
+        (QStringList{"Output overcurrent", "Overcurrent during deceleration", "Cell overheat"}));
+    EXPECT_EQ(Children(tree, millNode, 3).front(),
+              "Sudden load change or mechanical jam. Drive rating too small for the motor.");
     EXPECT_EQ(tree->GetItemColor(tree->GetChildItem(millNode, 0), 2), MakeRgb(255, 0, 0));
     EXPECT_EQ(tree->GetChildCount(lineNode), 0);
 
@@ -278,7 +287,7 @@ TEST_F(MonitorViewsTest, CurrentFaultsAndStatusShowWhatTheDrivesReportNow) {
     m_router.Deliver();
     EXPECT_EQ(Children(tree, lineNode), (QStringList{"OC2"}));
     EXPECT_EQ(Children(tree, lineNode, 2), (QStringList{"Overcurrent during deceleration"}));
-    EXPECT_EQ(rows->GetItemCount(), 2); // the current faults stay the mill's
+    EXPECT_EQ(rows->GetItemCount(), 3); // the current faults stay the mill's
     current.SetMachine(&line);
     ASSERT_EQ(rows->GetItemCount(), 1);
     EXPECT_EQ(Row(rows, 0)[0], "Overcurrent during deceleration");
