@@ -3,6 +3,7 @@
 #include "ConverterFile.h"
 #include "DialogBase.h"
 #include "HistoryCsv.h"
+#include "HistoryRangeDlg.h"
 #include "KSLanHandle.h"
 #include "LocalClock.h"
 #include "MachineRecordModel.h"
@@ -18,18 +19,23 @@ CHistoryListView::CHistoryListView(const CKSLanHandle* lan, int dayFileType, uin
     : QWidget(parent), m_lan(lan), m_dayFileType(dayFileType), m_recordMessage(recordMessage),
       m_dateBar(new CHistoryDateBar(
           lan, [this](const tagHistoryDate& date) { return ShowDay(date); }, this)),
-      m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)) {
+      m_list(new CTreeListCtrl(this)), m_export(new QPushButton(this)),
+      m_exportRange(new QPushButton(this)) {
     setAccessibleName(name);
     CMonitorList::Prepare(m_list, name + ".list", true);
     m_export->setText(Text("IDS_CHistoryListView_str1"));
     m_export->setAccessibleName(m_export->text());
+    m_exportRange->setText(Text("IDS_CHistoryListView_str4"));
+    m_exportRange->setAccessibleName(m_exportRange->text());
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_dateBar, 1);
     bar->addWidget(m_export);
+    bar->addWidget(m_exportRange);
     layout->addLayout(bar);
     layout->addWidget(m_list, 1);
     connect(m_export, &QPushButton::clicked, this, [this] { OnExport(); });
+    connect(m_exportRange, &QPushButton::clicked, this, [this] { OnExportRange(); });
 }
 
 QString CHistoryListView::Text(const char* key) const {
@@ -119,10 +125,48 @@ bool CHistoryListView::ExportCsv(const QString& path) const {
     return CHistoryCsv::Save(path.toStdString(), m_titles, m_rows);
 }
 
+bool CHistoryListView::ExportRangeCsv(const QString& path, const tagHistoryDate& from,
+                                      const tagHistoryDate& to) const {
+    const std::vector<tagHistoryDate> days = CHistoryDate::Range(from, to, kMaxRangeDays);
+    if (m_file == nullptr || days.empty())
+        return false;
+    std::vector<CRowTexts> rows;
+    for (const tagHistoryDate& day : days) {
+        std::vector<tagValueInfo> records;
+        if (CHistoryRows::ReadDay(*m_file, m_dayFileType, day, records))
+            for (const tagValueInfo& record : records)
+                rows.push_back(Row(day, record));
+    }
+    return CHistoryCsv::Save(path.toStdString(), m_titles, rows);
+}
+
+QString CHistoryListView::AskCsvPath(const QString& caption) {
+    return QFileDialog::getSaveFileName(this, caption, QString(),
+                                        Text("IDS_CHistoryListView_str3"));
+}
+
 void CHistoryListView::OnExport() {
-    const QString path = QFileDialog::getSaveFileName(this, m_export->text(), QString(),
-                                                      Text("IDS_CHistoryListView_str3"));
+    const QString path = AskCsvPath(m_export->text());
     if (!path.isEmpty() && !ExportCsv(path))
         CDialogBase::RunMessageBox(this, m_export->text(), Text("IDS_CHistoryListView_str2"),
                                    QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void CHistoryListView::OnExportRange() {
+    const tagHistoryDate shown = m_dateBar->Date();
+    if (m_file == nullptr || !CHistoryDate::IsValid(shown))
+        return;
+    CHistoryRangeDlg dialog(m_lan, CHistoryDate::AddDays(shown, -6), shown, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString title = m_exportRange->text();
+    if (CHistoryDate::Range(dialog.From(), dialog.To(), kMaxRangeDays).empty()) {
+        CDialogBase::RunMessageBox(this, title, Text("IDS_CHistoryListView_str5"), QMessageBox::Ok,
+                                   QMessageBox::Warning);
+        return;
+    }
+    const QString path = AskCsvPath(title);
+    if (!path.isEmpty() && !ExportRangeCsv(path, dialog.From(), dialog.To()))
+        CDialogBase::RunMessageBox(this, title, Text("IDS_CHistoryListView_str2"), QMessageBox::Ok,
+                                   QMessageBox::Warning);
 }

@@ -41,10 +41,19 @@ public:
     bool ShowDay(const tagHistoryDate& date);
     // Writes the shown rows with their titles as CSV; false when the file cannot be written.
     bool ExportCsv(const QString& path) const;
+    // The days a range export may span: the day files of a date are reused a year later.
+    static constexpr int kMaxRangeDays = 366;
+    // Writes the records of the days from one date to another (both included) as CSV with
+    // the shown titles, days whose file cannot be read left out; false for a range the
+    // exports refuse (see CHistoryDate::Range), without a drive, or when the file cannot be
+    // written.
+    bool ExportRangeCsv(const QString& path, const tagHistoryDate& from,
+                        const tagHistoryDate& to) const;
 
     CHistoryDateBar* DateBar() const { return m_dateBar; }
     CTreeListCtrl* List() const { return m_list; }
     QPushButton* ExportButton() const { return m_export; }
+    QPushButton* ExportRangeButton() const { return m_exportRange; }
 
 protected:
     QString Text(const char* key) const;
@@ -59,6 +68,9 @@ private:
     void FillRows();
     void AppendRows(size_t from);
     void OnExport();
+    void OnExportRange();
+    // The CSV file to write, "" when none was chosen.
+    QString AskCsvPath(const QString& caption);
 
     const CKSLanHandle* m_lan;
     const int m_dayFileType;
@@ -68,6 +80,7 @@ private:
     CHistoryDateBar* m_dateBar;
     CTreeListCtrl* m_list;
     QPushButton* m_export;
+    QPushButton* m_exportRange;
     tagRecordModel m_model;
     CConverterFile* m_file = nullptr;
     CRowTexts m_titles;

@@ -15,6 +15,7 @@
 #include "FormviewAlarmHandle.h"
 #include "FormviewStatus.h"
 #include "FormviewUnit.h"
+#include "HistoryRangeDlg.h"
 #include "KSLanHandle.h"
 #include "Machine.h"
 #include "MachineDefine.h"
@@ -219,6 +220,8 @@ int main(int argc, char** argv) {
         alarms.resize(800, 420);
         alarms.SetDrive(fixture.model, &file);
         SaveScreenshot(alarms, run.out, "FormviewAlarmHandle" + suffix);
+        CHistoryRangeDlg range(&lan, {2026, 2, 23}, {2026, 3, 1}, nullptr);
+        SaveScreenshot(range, run.out, "HistoryRangeDlg" + suffix);
         ShootLiveViews(lan, suffix, run, dir);
     });
     file.Close();
