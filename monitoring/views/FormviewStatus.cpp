@@ -44,6 +44,8 @@ void CFormviewStatus::Follow(const tagMonitorHost& host) {
     for (uint32_t message : {WM_MACHINE_NOTICE, WM_MACHINE_POLL_STORED, WM_MACHINE_FAULT_RECORD,
                              WM_MACHINE_LINK_STATE})
         m_host.Listen(message, this, [this](CMachine* machine, intptr_t) { UpdateDrive(machine); });
+    if (m_host.projectChanged)
+        m_host.projectChanged(this, [this] { SyncDrives(); });
 }
 
 void CFormviewStatus::SetMachine(CMachine*) {

@@ -29,6 +29,8 @@ struct tagMonitorHost {
     std::function<std::string(const CMachine* machine)> nameOf;
     // Opens the manual at a help context, from the widget asking.
     std::function<void(QWidget* from, int context)> openHelp;
+    // Calls back, while the owner lives, when the project or its list of drives changed.
+    std::function<void(QObject* owner, std::function<void()> changed)> projectChanged;
 
     void Listen(uint32_t message, QObject* owner, Handler handler) const {
         if (listen)

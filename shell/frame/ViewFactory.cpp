@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "MessageRouter.h"
 #include "PlaceholderView.h"
+#include "ProjectCommands.h"
 #include "ProjectHolder.h"
 #include "SelectedDrive.h"
 
@@ -19,7 +20,7 @@
 namespace {
 
 // The program as the monitoring views see it.
-tagMonitorHost MonitorHost(const tagViewContext& context) {
+tagMonitorHost MonitorHost(const tagViewContext& context, QWidget* parent) {
     tagMonitorHost host;
     host.lan = &context.lan;
     host.listen = [&router = context.router](uint32_t message, QObject* owner,
@@ -47,6 +48,12 @@ tagMonitorHost MonitorHost(const tagViewContext& context) {
         if (auto* frame = qobject_cast<CMainFrame*>(from->window()))
             frame->OpenHelp(context);
     };
+    // The panes are built inside the main frame, whose commands change the project.
+    if (auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr)
+        host.projectChanged = [frame](QObject* owner, std::function<void()> changed) {
+            QObject::connect(&frame->Commands(), &CProjectCommands::projectChanged, owner,
+                             std::move(changed));
+        };
     return host;
 }
 
@@ -54,7 +61,7 @@ tagMonitorHost MonitorHost(const tagViewContext& context) {
 // before the drive goes.
 template <class View> QWidget* FollowSelection(const tagViewContext& context, QWidget* parent) {
     auto* view = new View(&context.lan, parent);
-    view->Follow(MonitorHost(context));
+    view->Follow(MonitorHost(context, parent));
     QObject::connect(&context.selection, &CSelectedDrive::changed, view, &View::SetMachine);
     view->SetMachine(context.selection.Current());
     return view;

@@ -179,7 +179,13 @@ TEST_F(MonitorProgramSimTest, InjectedFaultsShowInThePanesAndStayInTheHistory) {
     // With a record every second the state history grows while it is shown.
     const int stateRows = states->List()->GetItemCount();
     ASSERT_TRUE(WaitUntil([&] { return states->List()->GetItemCount() >= stateRows + 2; }));
+
+    // Closing the project empties the panes.
     Frame().Commands().CloseWithoutAsking();
+    EXPECT_EQ(status->List()->GetChildCount(nullptr), 0);
+    EXPECT_EQ(current->List()->GetItemCount(), 0);
+    EXPECT_EQ(history->List()->GetItemCount(), 0);
+    EXPECT_EQ(runParams->List()->GetItemCount(), 0);
 }
 
 } // namespace
