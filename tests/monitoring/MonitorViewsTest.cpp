@@ -145,6 +145,12 @@ protected:
     static QStringList Row(CTreeListCtrl* list, int row) {
         return Cells(list, list->GetItemOfRow(row));
     }
+    static QStringList Column(CTreeListCtrl* list, int column) {
+        QStringList texts;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            texts << list->GetItemText(list->GetItemOfRow(row), column);
+        return texts;
+    }
     static QStringList Cells(CTreeListCtrl* list, HTREEITEM item) {
         QStringList cells;
         for (int c = 0; c < list->GetColumnCount(); ++c)
@@ -357,6 +363,35 @@ TEST_F(MonitorViewsTest, RunParametersKeepTheirSelectionAndFollowThePolling) {
     EXPECT_EQ(Row(rows, 1)[2], "50.00");
     EXPECT_EQ(Row(rows, 0)[2], "");       // not read yet
     EXPECT_EQ(view.HelpContext(), 60000); // no row selected
+}
+
+// The same drive taken over Ethernet shows the entries with an Ethernet address.
+TEST_F(MonitorViewsTest, RunParametersFollowALinkChange) {
+    CMachine& line = Add("line", "VX410", 1);
+    CFormViewRunParam view(m_lan);
+    view.Follow(m_host);
+    view.SetMachine(&line);
+    const auto& entries = CModelRegistry::Instance().Find("VX410", "")->status->entries;
+    const auto names = [&entries](bool ethernet) {
+        QStringList shown;
+        for (const tagStatusEntry& entry : entries)
+            if ((ethernet ? entry.nEthernetAddr : entry.nSerialAddr) >= 1)
+                shown << QString::fromStdString(entry.name);
+        return shown;
+    };
+    ASSERT_NE(names(false), names(true));
+    EXPECT_EQ(Column(view.List(), 0), names(false));
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.strKey = "line";
+    info.nLinkType = 1;
+    info.nEthernetAddress = static_cast<int32_t>(linktest::Loopback(2));
+    info.nEthernetPort1 = 6000;
+    info.nEthernetPort2 = 6001;
+    ASSERT_TRUE(line.Reconnect(info));
+    m_router.Deliver();
+    EXPECT_EQ(Column(view.List(), 0), names(true));
+    EXPECT_EQ(File("line").GetRuntimeCount(), static_cast<int>(entries.size()));
 }
 
 TEST(RunParamSelectionTest, AnEntryIsShownOnlyWithAnAddressOnTheLink) {
