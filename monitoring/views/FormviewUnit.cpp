@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr const char* kColumnKeys[6] = {"IDS_CFormviewUnit_str1", "IDS_CFormviewUnit_str2",
+                                        "IDS_CFormviewUnit_str3", "IDS_CFormviewUnit_str4",
+                                        "IDS_CFormviewUnit_str5", "IDS_CFormviewUnit_str6"};
 constexpr const char* kSectionKeys[CUnitInfo::kSections] = {
     "IDS_CFormviewUnit_str7", "IDS_CFormviewUnit_str8", "IDS_CFormviewUnit_str9"};
 
@@ -21,9 +24,8 @@ CFormviewUnit::CFormviewUnit(const CKSLanHandle* lan, QWidget* parent)
     setAccessibleName("CFormviewUnit");
     CMonitorList::Prepare(m_list, "CFormviewUnit.list", false);
     for (int column = 0; column < 6; ++column)
-        m_list->InsertColumn(column,
-                             Text(("IDS_CFormviewUnit_str" + std::to_string(column + 1)).c_str()),
-                             TLCFMT_LEFT, column == 0 ? 160 : 110);
+        m_list->InsertColumn(column, Text(kColumnKeys[column]), TLCFMT_LEFT,
+                             column == 0 ? 160 : 110);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
