@@ -119,7 +119,10 @@ void CDlgCompareCode::Show(tagCompareResult result) {
             m_list->SetItemText(item, 3, QString::fromStdString(row.defaultText));
         }
         m_list->SetItemState(node, TLIS_EXPANDED, TLIS_EXPANDED);
+        // The group's caption runs across the columns, as a heading.
+        m_list->setFirstColumnSpanned(node->row(), QModelIndex(), true);
     }
+    m_list->resizeColumnToContents(0);
     m_note->setText(NoteText());
     m_note->setVisible(!m_note->text().isEmpty());
 }
