@@ -118,16 +118,23 @@ protected:
         m_sim.Stop();
         DialogTestFixture::TearDown();
     }
-    // Writes a code and reads it back from the drive.
+    // Writes a code and reads it back until the drive shows it: a read of the start-up
+    // reads may answer for the same register before the write has landed.
     void Write(int group, int number, uint16_t value) {
         const int32_t reg = m_machine->CodeRegister(group, number);
         ASSERT_GE(reg, 0);
         const intptr_t stored = (intptr_t(1) << 16) + reg;
         const auto count = [&] { return std::count(m_stored.begin(), m_stored.end(), stored); };
-        const auto before = count();
+        auto seen = count();
         ASSERT_TRUE(m_machine->WriteCode(group, number, value));
         ASSERT_TRUE(m_machine->ReadRegisters(uint32_t(reg), 0, 1));
-        ASSERT_TRUE(WaitUntil([&] { return count() > before; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            if (count() == seen)
+                return false;
+            seen = count();
+            return m_machine->Data().ParameterValue(group, number) == value ||
+                   !m_machine->ReadRegisters(uint32_t(reg), 0, 1);
+        }));
         ASSERT_EQ(m_machine->Data().ParameterValue(group, number), value);
     }
 
