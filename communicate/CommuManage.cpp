@@ -381,7 +381,6 @@ void CCommuManage::CleanCurrentTask() {
 
 void CCommuManage::ThreadProc_Manage() {
     int q = 0;
-    m_idle = 0;
     while (!m_stop) {
         if (m_state.load() != COMMU_STATE_CONNECTED) {
             WaitForEvent();
@@ -427,28 +426,73 @@ int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
 
 int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
     const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    if (IsCyclic(q) && head.nLastTime != 0) {
-        // After a time-out the task rests its time-out, after an accepted answer its
-        // period; after any other result it goes again at once.
-        std::optional<uint32_t> interval;
-        if (m_result == RESULT_ACCEPTED)
-            interval = head.nCycleTime;
-        else if (m_result == RESULT_NO_ANSWER)
-            interval = head.wTimeOut;
-        if (interval && now - head.nLastTime < *interval) {
+    if (IsCyclic(q) && TimeToDue(head, now) > 0) {
+        if (!m_queues[TASK_TYPE_ONCE_FIRST].empty() || !m_queues[TASK_TYPE_ONCE].empty()) {
             RotateHead(q);
-            if (m_queues[0].empty() && m_queues[1].empty()) {
-                const size_t cyclic = m_queues[2].size() + m_queues[3].size();
-                if (static_cast<size_t>(++m_idle) >= cyclic) {
-                    m_idle = 0;
-                    WaitForNextDueTask(lock);
-                }
-            }
             return q + 1;
         }
+        return VisitCyclicQueues(lock, q, now);
     }
     head.nLastTime = now;
     return SendHead(lock, q, head);
+}
+
+uint32_t CCommuManage::TimeToDue(const tagTaskItem& task, uint32_t now) const {
+    if (task.nLastTime == 0)
+        return 0;
+    // After a time-out the task rests its time-out, after an accepted answer its period;
+    // after any other result it goes again at once.
+    uint32_t interval = 0;
+    if (m_result == RESULT_ACCEPTED)
+        interval = task.nCycleTime;
+    else if (m_result == RESULT_NO_ANSWER)
+        interval = task.wTimeOut;
+    const uint32_t elapsed = now - task.nLastTime;
+    return elapsed < interval ? interval - elapsed : 0;
+}
+
+int CCommuManage::VisitCyclicQueues(std::unique_lock<CRecursiveLock>& lock, int q, uint32_t now) {
+    // The visits the worker would make in turn to the heads of the two cyclic queues,
+    // rotating the heads that are not due, made in one go under one lock and one
+    // reading of the clock, until each queue's head has been seen as often as the queue
+    // holds tasks (the shorter queue may go round more than once, as it would in turn).
+    std::array<size_t, kQueueCount> unseen{};
+    for (int cyclic : {int(TASK_TYPE_CYCLE), int(TASK_TYPE_CYCLE_SORTED)})
+        unseen[cyclic] = m_queues[cyclic].size();
+    std::optional<uint32_t> soonest;
+    for (int cur = q; unseen[TASK_TYPE_CYCLE] + unseen[TASK_TYPE_CYCLE_SORTED] > 0;
+         cur = cur == TASK_TYPE_CYCLE ? TASK_TYPE_CYCLE_SORTED : TASK_TYPE_CYCLE) {
+        TaskList& queue = m_queues[cur];
+        if (queue.empty())
+            continue;
+        if (unseen[cur] > 0)
+            --unseen[cur];
+        tagTaskItem& head = queue.front();
+        switch (head.enState) {
+        case TASK_STATE_READY:
+            if (const uint32_t left = TimeToDue(head, now); left > 0) {
+                soonest = std::min(soonest.value_or(left), left);
+                RotateHead(cur);
+                break;
+            }
+            return cur; // due: the next visit serves it
+        case TASK_STATE_SUSPENDED:
+            RotateHead(cur);
+            break;
+        case TASK_STATE_REMOVE:
+            queue.pop_front();
+            break;
+        default:
+            return cur;
+        }
+    }
+    // Every cyclic task was seen not due.
+    lock.unlock();
+    if (!soonest)
+        WaitForEvent();
+    else
+        WaitForEventUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(*soonest));
+    return q;
 }
 
 int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
@@ -578,28 +622,4 @@ void CCommuManage::WaitForEvent() {
 
 void CCommuManage::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
     m_wake.WaitUntil(deadline);
-}
-
-void CCommuManage::WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock) {
-    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    std::optional<uint32_t> soonest;
-    for (int q : {int(TASK_TYPE_CYCLE), int(TASK_TYPE_CYCLE_SORTED)}) {
-        for (const tagTaskItem& task : m_queues[q]) {
-            if (task.enState == TASK_STATE_SUSPENDED)
-                continue;
-            uint32_t left = 0;
-            const uint32_t interval = m_result == RESULT_ACCEPTED    ? task.nCycleTime
-                                      : m_result == RESULT_NO_ANSWER ? task.wTimeOut
-                                                                     : 0;
-            if (task.enState == TASK_STATE_READY && task.nLastTime != 0 &&
-                now - task.nLastTime < interval)
-                left = interval - (now - task.nLastTime);
-            soonest = std::min(soonest.value_or(left), left);
-        }
-    }
-    lock.unlock();
-    if (!soonest)
-        WaitForEvent();
-    else if (*soonest > 0)
-        WaitForEventUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(*soonest));
 }

@@ -99,6 +99,12 @@ private:
     int ServeHead(std::unique_lock<CRecursiveLock>& lock, int q);
     int ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
     int SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    // Milliseconds until a cyclic task is due under the last transaction's result; 0 due.
+    uint32_t TimeToDue(const tagTaskItem& task, uint32_t now) const;
+    // With no one-shot task queued and the head of cyclic queue q not due: serves the
+    // visits to the cyclic queues up to the first due head, or waits for the first task
+    // to fall due after a pass that found none; returns the next q.
+    int VisitCyclicQueues(std::unique_lock<CRecursiveLock>& lock, int q, uint32_t now);
     int ServeWaiting(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
     int ServeFinished(int q, tagTaskItem& head);
     int ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q);
@@ -111,9 +117,6 @@ private:
     // Waiting for the next event, never with the lock held.
     void WaitForEvent();
     void WaitForEventUntil(std::chrono::steady_clock::time_point deadline);
-    // After a pass over cyclic tasks that were all not yet due: waits for the first
-    // one to fall due, or for an event.
-    void WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock);
     bool AnyTaskInState(enTaskState enState) const;
     bool AllQueuesEmpty() const;
 
@@ -133,7 +136,6 @@ private:
 
     std::array<TaskList, kQueueCount> m_queues;
     tagTaskItem m_current{};
-    int m_idle = 0;
     // Set by a re-sort of queue 3 that found no task overdue: from .. until (milliseconds
     // of the day) none can be. Cleared when a task is added or a period changes.
     bool m_sortQuiet = false;
