@@ -103,8 +103,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
                                                  queued->enState == TASK_STATE_FINISHED);
     if (queued == nullptr || (answering && CarriesNewValues(*queued, task))) {
         // The newer values go out in a task of their own after it.
-        m_queues[task.enType].push_back(task);
-        m_sortQuiet = false;
+        TaskList& queue = m_queues[task.enType];
+        queue.push_back(tagQueuedTask{task});
+        queue.back().nOrder = ++m_tailOrder;
+        if (task.enType == TASK_TYPE_CYCLE_SORTED)
+            IndexSorted(std::prev(queue.end()));
     } else {
         if (CarriesNewValues(*queued, task)) {
             queued->nCount = task.nCount;
@@ -205,7 +208,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
                 break;
             case 1:
                 task.nCycleTime = wValue;
-                m_sortQuiet = false;
+                m_overdueStale = true;
                 break;
             case 2:
                 task.wTimeOut = wValue;
@@ -404,7 +407,7 @@ void CCommuManage::ThreadProc_Manage() {
 }
 
 int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
-    tagTaskItem& head = m_queues[q].front();
+    tagQueuedTask& head = m_queues[q].front();
     switch (head.enState) {
     case TASK_STATE_READY:
         return ServeReady(lock, q, head);
@@ -419,12 +422,12 @@ int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
         return ServeSuspended(lock, q);
     case TASK_STATE_REMOVE:
     default:
-        m_queues[q].pop_front();
+        PopHead(q);
         return q + 1;
     }
 }
 
-int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
+int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagQueuedTask& head) {
     const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
     if (IsCyclic(q) && TimeToDue(head, now) > 0) {
         if (!m_queues[TASK_TYPE_ONCE_FIRST].empty() || !m_queues[TASK_TYPE_ONCE].empty()) {
@@ -433,7 +436,12 @@ int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagT
         }
         return VisitCyclicQueues(lock, q, now);
     }
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        UnindexSorted(m_queues[q].begin());
     head.nLastTime = now;
+    head.nSentAt = Timeline(now);
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        IndexSorted(m_queues[q].begin());
     return SendHead(lock, q, head);
 }
 
@@ -480,7 +488,7 @@ int CCommuManage::VisitCyclicQueues(std::unique_lock<CRecursiveLock>& lock, int 
             RotateHead(cur);
             break;
         case TASK_STATE_REMOVE:
-            queue.pop_front();
+            PopHead(cur);
             break;
         default:
             return cur;
@@ -573,38 +581,61 @@ int CCommuManage::ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q) 
 
 void CCommuManage::RotateHead(int q) {
     TaskList& queue = m_queues[q];
+    queue.front().nOrder = ++m_tailOrder;
     queue.splice(queue.end(), queue, queue.begin());
+}
+
+void CCommuManage::PopHead(int q) {
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        UnindexSorted(m_queues[q].begin());
+    m_queues[q].pop_front();
 }
 
 void CCommuManage::ErgodicList() {
     TaskList& queue = m_queues[TASK_TYPE_CYCLE_SORTED];
     if (queue.size() <= 1)
         return;
-    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    // A walk that found nothing overdue knows when the first task can be: until then the
-    // walk would find nothing again, so a long queue is not walked after every answer.
-    if (m_sortQuiet && now >= m_sortQuietFrom && now < m_sortQuietUntil)
+    if (m_overdueStale)
+        RebuildSortedIndex();
+    const int64_t now = Timeline(static_cast<uint32_t>(UserGetMillisecond()));
+    // The largest overdue time is the smallest key; of equal ones the first in the queue.
+    if (m_overdue.empty() || m_overdue.begin()->first >= now)
         return;
-    auto mostOverdue = queue.end();
-    int64_t largest = 0;
-    int64_t quiet = CLocalClock::kMillisecondsPerDay;
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        const int64_t overdue = ElapsedSince(now, it->nLastTime) - int64_t(it->nCycleTime);
-        if (overdue > largest) {
-            largest = overdue;
-            mostOverdue = it;
-        }
-        quiet = std::min(quiet, 1 - overdue);
-    }
-    m_sortQuiet = mostOverdue == queue.end();
-    if (!m_sortQuiet) {
-        queue.splice(queue.begin(), queue, mostOverdue);
-        return;
-    }
-    m_sortQuietFrom = now;
-    // Not past midnight, where elapsed times start over.
-    m_sortQuietUntil = static_cast<uint32_t>(
-        std::min<int64_t>(int64_t(now) + quiet, CLocalClock::kMillisecondsPerDay));
+    const auto [from, to] = m_overdue.equal_range(m_overdue.begin()->first);
+    const auto first = std::min_element(from, to, [](const auto& a, const auto& b) {
+                           return a.second->nOrder < b.second->nOrder;
+                       })->second;
+    first->nOrder = --m_headOrder;
+    queue.splice(queue.begin(), queue, first);
+}
+
+int64_t CCommuManage::Timeline(uint32_t millisecondOfDay) {
+    if (millisecondOfDay < m_lastMs)
+        m_dayBase += CLocalClock::kMillisecondsPerDay;
+    m_lastMs = millisecondOfDay;
+    return m_dayBase + millisecondOfDay;
+}
+
+void CCommuManage::IndexSorted(TaskList::iterator task) {
+    // A task never sent counts from midnight, as its time of day 0 says.
+    task->nDueKey = (task->nLastTime == 0 ? m_dayBase : task->nSentAt) + task->nCycleTime;
+    m_overdue.emplace(task->nDueKey, task);
+}
+
+void CCommuManage::UnindexSorted(TaskList::iterator task) {
+    const auto [from, to] = m_overdue.equal_range(task->nDueKey);
+    const auto entry =
+        std::find_if(from, to, [&](const auto& indexed) { return indexed.second == task; });
+    if (entry != to)
+        m_overdue.erase(entry);
+}
+
+void CCommuManage::RebuildSortedIndex() {
+    m_overdue.clear();
+    m_overdueStale = false;
+    TaskList& queue = m_queues[TASK_TYPE_CYCLE_SORTED];
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        IndexSorted(it);
 }
 
 bool CCommuManage::AnyTaskInState(enTaskState enState) const {
