@@ -10,6 +10,7 @@
 #include "RunParamSelection.h"
 #include "TreeListCtrl.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 CFormViewRunParam::CFormViewRunParam(const CKSLanHandle* lan, QWidget* parent)
@@ -19,6 +20,11 @@ CFormViewRunParam::CFormViewRunParam(const CKSLanHandle* lan, QWidget* parent)
     m_list->InsertColumn(0, Text("IDS_CFormViewRunParam_str1"), TLCFMT_LEFT, 150);
     m_list->InsertColumn(1, Text("IDS_CFormViewRunParam_str2"), TLCFMT_LEFT, 50);
     m_list->InsertColumn(2, Text("IDS_CFormViewRunParam_str3"), TLCFMT_LEFT, 80);
+    // A narrow pane gives the names what unit and value leave, without a scroll bar.
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
