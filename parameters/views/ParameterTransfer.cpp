@@ -210,8 +210,33 @@ bool CParameterTransfer::WriteChosen(const std::vector<tagParameterRecord>& reco
         Message("IDS_CViewControl_str20");
         return false;
     }
-    const bool complete = RunProgress();
+    bool complete = RunProgress();
+    if (complete)
+        complete = RetryRefused(items);
     return ShowFailures() && complete;
+}
+
+bool CParameterTransfer::RetryRefused(const std::vector<tagDownloadItem>& items) {
+    // A drive checks a block against the limits it holds before the block, so a block
+    // whose limits another parameter of the set raises is refused whole. Written one by
+    // one in order, the limit comes first and the rest follows.
+    std::vector<tagDownloadItem> refused;
+    for (const tagTransferResult& r : m_machine.TransferResults()) {
+        if (r.nStatus != 0)
+            continue;
+        if (r.byResult >= RESULT_NO_ANSWER || r.byResult == RESULT_ACCEPTED)
+            return true; // a drive that did not answer is not asked again
+        for (const tagDownloadItem& item : items)
+            if (item.nGroup == r.nGroup && item.nNumber == r.nNumber)
+                refused.push_back(item);
+    }
+    if (refused.empty())
+        return true;
+    m_machine.ClearTransfer();
+    for (const tagDownloadItem& item : refused)
+        if (!m_machine.WriteParameterList({item}))
+            return false;
+    return RunProgress();
 }
 
 bool CParameterTransfer::ReadAll() {
@@ -234,11 +259,7 @@ bool CParameterTransfer::RunProgress() {
     m_progress = &dialog;
     RunDialog(dialog);
     m_progress = nullptr;
-    if (dialog.IsCompleted())
-        return true;
-    // Cancelled or given up: nothing more of it goes out.
-    m_machine.ClearTransfer();
-    return false;
+    return dialog.IsCompleted();
 }
 
 void CParameterTransfer::OnMachineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -257,6 +278,8 @@ bool CParameterTransfer::ShowFailures() {
     const bool none = result.FailedCount() == 0;
     if (!none)
         RunDialog(result);
+    // What a cancelled transfer still had queued goes too.
+    m_machine.ClearTransfer();
     return none;
 }
 

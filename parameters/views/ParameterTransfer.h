@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterFile.h"
+#include "PollPlan.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,11 +76,15 @@ private:
     // Reads every parameter under the progress dialog; true when all blocks came.
     bool ReadAll();
     bool WriteChosen(const std::vector<tagParameterRecord>& records);
+    // Writes the parameters the drive refused one by one, when refusals were all that
+    // failed; true when that pass (or none) completed.
+    bool RetryRefused(const std::vector<tagDownloadItem>& items);
     // Runs the progress dialog over the blocks just queued; true when completed.
     bool RunProgress();
     bool SaveUpload(int fileType);
     bool SaveBackup();
-    // Shows the failed parameters, when any; then forgets the transfer. True when none.
+    // Shows the failed parameters, when any; then forgets the transfer and drops what of
+    // it is still queued. True when none failed.
     bool ShowFailures();
     // Opens a data file of the drive's model; false after the message.
     bool OpenFile(const std::string& path, std::vector<tagParameterRecord>& records);
