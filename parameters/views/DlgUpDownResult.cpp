@@ -7,7 +7,7 @@
 #include "ModelData.h"
 #include "ModelRegistry.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +38,8 @@ CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHan
 
     m_list->SetExtendedStyle(TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
     m_list->setAccessibleName(windowTitle());
-    const int widths[] = {80, 220, 90, 90, 70, 300};
+    m_list->setRootIsDecorated(false);
+    const int widths[] = {70, 200, 80, 80, 60, 330};
     for (int c = 0; c < 6; ++c)
         m_list->InsertColumn(c, Text("IDS_DlgUpDownResult_str" + std::to_string(c + 2)),
                              TLCFMT_LEFT, widths[c]);
@@ -56,13 +57,17 @@ CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHan
         m_list->SetItemText(row, kColumnReason, Reason(r));
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName("OK");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* ok = new QPushButton(Text("IDS_DlgUpDownResult_str15"), this);
+    ok->setAccessibleName(ok->text());
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
-    layout->addWidget(buttons);
-    resize(820, 360);
+    layout->addLayout(buttons);
+    resize(880, 360);
 }
 
 QString CDlgUpDownResult::Reason(const tagTransferResult& result) const {

@@ -34,7 +34,7 @@ CDownloadDlg::CDownloadDlg(const CMachine& machine, std::vector<tagParameterReco
 
     m_list->SetExtendedStyle(TLS_EX_CHECKBOXES | TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
     m_list->setAccessibleName(Text("IDD428_Title"));
-    const int widths[] = {70, 80, 260, 110, 110};
+    const int widths[] = {70, 80, 220, 200, 200};
     for (int c = 0; c < 4; ++c)
         m_list->InsertColumn(c, Text("IDS_CDownloadDlg_str" + std::to_string(c + 1)), TLCFMT_LEFT,
                              widths[c]);
@@ -44,6 +44,8 @@ CDownloadDlg::CDownloadDlg(const CMachine& machine, std::vector<tagParameterReco
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowMenu(at); });
     Fill(machine);
+    connect(m_list, &CTreeListCtrl::itemCheckChanged, this,
+            [this](HTREEITEM item, bool checked) { OnCheck(item, checked); });
 
     m_onlyDiffering->setText(Text("IDS_CDownloadDlg_str7"));
     m_onlyDiffering->setAccessibleName(m_onlyDiffering->text());
@@ -68,7 +70,7 @@ CDownloadDlg::CDownloadDlg(const CMachine& machine, std::vector<tagParameterReco
     layout->addWidget(prompt);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    resize(720, 520);
+    resize(860, 560);
 }
 
 void CDownloadDlg::showEvent(QShowEvent* event) {
@@ -119,6 +121,7 @@ void CDownloadDlg::Fill(const CMachine& machine) {
     for (const auto& [number, group] : groups) {
         (void)number;
         m_list->SetItemState(group, TLIS_EXPANDED, TLIS_EXPANDED);
+        ShowGroupCheck(group);
     }
 }
 
@@ -134,13 +137,36 @@ std::vector<tagParameterRecord> CDownloadDlg::Records() const {
     return records;
 }
 
+void CDownloadDlg::ShowGroupCheck(HTREEITEM group) {
+    bool all = true;
+    for (int c = 0; c < m_list->GetChildCount(group); ++c)
+        all = all && m_list->GetCheck(m_list->GetChildItem(group, c));
+    m_list->SetCheck(group, all);
+}
+
+void CDownloadDlg::OnCheck(HTREEITEM item, bool checked) {
+    // A group's box ticks or clears the group; it shows whether all its rows are ticked.
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (m_list->GetItemData(item) == kGroupRow)
+        TickGroup(item, checked);
+    else
+        ShowGroupCheck(m_list->GetParentItem(item));
+    m_syncing = false;
+}
+
 int CDownloadDlg::DifferingCount() const {
     return static_cast<int>(std::count(m_differs.begin(), m_differs.end(), true));
 }
 
 void CDownloadDlg::TickGroup(HTREEITEM group, bool ticked) {
+    const bool syncing = m_syncing;
+    m_syncing = true;
     for (int c = 0; c < m_list->GetChildCount(group); ++c)
         m_list->SetCheck(m_list->GetChildItem(group, c), ticked);
+    m_list->SetCheck(group, ticked);
+    m_syncing = syncing;
 }
 
 void CDownloadDlg::ApplyMenu(enMenu command) {

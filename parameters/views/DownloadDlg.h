@@ -41,6 +41,8 @@ protected:
 private:
     void Fill(const CMachine& machine);
     void TickGroup(HTREEITEM group, bool ticked);
+    void ShowGroupCheck(HTREEITEM group);
+    void OnCheck(HTREEITEM item, bool checked);
     void ShowMenu(const QPoint& at);
     void TickOnlyDiffering(bool only);
 
@@ -48,4 +50,5 @@ private:
     std::vector<bool> m_differs; // per record; false while the drive's value is unknown
     CTreeListCtrl* m_list;
     QCheckBox* m_onlyDiffering;
+    bool m_syncing = false; // a check change made here, not by the user
 };
