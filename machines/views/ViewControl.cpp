@@ -97,10 +97,14 @@ CViewControl::CViewControl(CMachine& machine, tagControlSetup setup, QWidget* pa
     }
     auto* transferGroup = Group(Caption(kTransferGroup), this);
     auto* transferLayout = new QVBoxLayout(transferGroup);
-    for (enControl id : {kExportButton, kImportButton, kUndoButton})
+    for (enControl id :
+         {kExportButton, kImportButton, kExportJsonButton, kImportJsonButton, kUndoButton})
         transferLayout->addWidget(AddButton(id));
     connect(Button(kExportButton), &QPushButton::clicked, this, [this] { Export(); });
     connect(Button(kImportButton), &QPushButton::clicked, this, [this] { Import(); });
+    connect(Button(kExportJsonButton), &QPushButton::clicked, this,
+            [this] { m_transfer->ExportJson(); });
+    connect(Button(kImportJsonButton), &QPushButton::clicked, this, [this] { ImportJson(); });
     connect(Button(kUndoButton), &QPushButton::clicked, this, [this] { UndoDownload(); });
     Button(kUndoButton)->setEnabled(false);
     column->addWidget(transferGroup);
@@ -221,7 +225,14 @@ bool CViewControl::Export() {
 }
 
 bool CViewControl::Import() {
-    const bool written = m_transfer->Download();
+    return AfterImport(m_transfer->Download());
+}
+
+bool CViewControl::ImportJson() {
+    return AfterImport(m_transfer->ImportJson());
+}
+
+bool CViewControl::AfterImport(bool written) {
     Button(kUndoButton)->setEnabled(!m_transfer->LastBackup().empty());
     return written;
 }

@@ -52,6 +52,8 @@ public:
         kExportButton = 1031,
         kImportButton = 1032,
         kUndoButton = 1033,
+        kExportJsonButton = 1034,
+        kImportJsonButton = 1035,
     };
 
     CViewControl(CMachine& machine, tagControlSetup setup, QWidget* parent = nullptr);
@@ -65,6 +67,7 @@ public:
     void SetPoint();
     bool Export();
     bool Import();
+    bool ImportJson();
     // Writes the set saved before the last download back into the drive.
     bool UndoDownload();
 
@@ -81,6 +84,8 @@ private:
     QPushButton* AddButton(enControl id);
     bool Connected();
     QString CommandCaption(enControl id) const;
+    // Offers the undo once a download saved a backup; gives written back.
+    bool AfterImport(bool written);
 
     CMachine& m_machine;
     tagControlSetup m_setup;

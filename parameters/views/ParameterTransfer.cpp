@@ -10,6 +10,7 @@
 #include "MachineDefine.h"
 #include "ModelRegistry.h"
 #include "ParameterCsv.h"
+#include "ParameterJson.h"
 
 #include <QFileDialog>
 #include <QLayout>
@@ -71,6 +72,10 @@ QString CParameterTransfer::CsvFilter() {
     return "VD File (*.csv)";
 }
 
+QString CParameterTransfer::JsonFilter() {
+    return "JSON (*.json)";
+}
+
 bool CParameterTransfer::Upload() {
     CDlgFileType type(m_parent);
     type.SetLanHandlePoint(m_setup.lan);
@@ -95,15 +100,8 @@ bool CParameterTransfer::SaveUpload(int fileType) {
         Message("IDS_CMainFrame_str17");
         return false;
     }
-    const auto model = CModelRegistry::Instance().Find(m_machine.ModelName(), "");
-    if (!model)
-        return false;
-    const std::vector<tagParameterRecord> records =
-        CParameterFile::Records(*model, m_machine.HiddenGroup(), [this](int group, int number) {
-            return m_machine.Data().ParameterValue(group, number);
-        });
     const auto lines = CParameterCsv::Lines(
-        m_machine, records, Text("IDS_CViewControl_str18").toStdString(), IsChinese());
+        m_machine, CurrentRecords(), Text("IDS_CViewControl_str18").toStdString(), IsChinese());
     switch (CParameterCsv::Save(path.toStdString(), lines)) {
     case CParameterCsv::CSV_OK:
         return true;
@@ -124,6 +122,45 @@ bool CParameterTransfer::Download() {
     std::vector<tagParameterRecord> records;
     if (!OpenFile(path.toStdString(), records))
         return false;
+    return DownloadRecords(records, path.toStdString());
+}
+
+bool CParameterTransfer::ExportJson() {
+    const bool complete = m_machine.GetConnectState() != kMachineConnected || ReadAll();
+    bool saved = false;
+    if (complete) {
+        const QString path = m_setup.prompts.pickFile(true, JsonFilter(), "json");
+        saved = !path.isEmpty() &&
+                CParameterJson::Write(m_machine, CurrentRecords(), path.toStdString());
+        if (!path.isEmpty() && !saved)
+            Message("IDS_CMainFrame_str17");
+    }
+    ShowFailures();
+    return saved;
+}
+
+bool CParameterTransfer::ImportJson() {
+    const QString path = m_setup.prompts.pickFile(false, JsonFilter(), "json");
+    if (path.isEmpty())
+        return false;
+    std::string modelName;
+    std::vector<tagParameterRecord> records;
+    if (!CheckRead(CParameterJson::Read(path.toStdString(), modelName, records), modelName))
+        return false;
+    return DownloadRecords(records, {});
+}
+
+std::vector<tagParameterRecord> CParameterTransfer::CurrentRecords() const {
+    const auto model = CModelRegistry::Instance().Find(m_machine.ModelName(), "");
+    if (!model)
+        return {};
+    return CParameterFile::Records(*model, m_machine.HiddenGroup(), [this](int group, int number) {
+        return m_machine.Data().ParameterValue(group, number);
+    });
+}
+
+bool CParameterTransfer::DownloadRecords(std::vector<tagParameterRecord> records,
+                                         const std::string& choicePath) {
     // The drive's own values go beside the file's, and are kept before they change.
     if (m_machine.GetConnectState() == kMachineConnected) {
         const bool read = ReadAll();
@@ -137,7 +174,8 @@ bool CParameterTransfer::Download() {
     if (RunDialog(choice) != QDialog::Accepted)
         return false;
     records = choice.Records();
-    if (CParameterFile::Write(path.toStdString(), m_machine.ModelName(), records) != FILE_SUCCESS)
+    if (!choicePath.empty() &&
+        CParameterFile::Write(choicePath, m_machine.ModelName(), records) != FILE_SUCCESS)
         Message("IDS_CMainFrame_str17"); // the choice is not kept; the download goes on
     if (m_machine.GetConnectState() != kMachineConnected) {
         Message("IDS_CViewControl_str20");
@@ -164,7 +202,12 @@ bool CParameterTransfer::WriteFile(const std::string& path) {
 bool CParameterTransfer::OpenFile(const std::string& path,
                                   std::vector<tagParameterRecord>& records) {
     std::string modelName;
-    switch (CParameterFile::Read(path, modelName, records)) {
+    return CheckRead(CParameterFile::Read(path, modelName, records), modelName);
+}
+
+bool CParameterTransfer::CheckRead(CParameterFile::enReadResult result,
+                                   const std::string& modelName) {
+    switch (result) {
     case CParameterFile::READ_OK:
         if (modelName == m_machine.ModelName())
             return true;

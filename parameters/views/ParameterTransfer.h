@@ -53,6 +53,10 @@ public:
     // The whole download from a data file. True when the chosen parameters were written
     // and every one went through.
     bool Download();
+    // The set as JSON: read (when on line) and saved; or opened, checked against the
+    // drive's model and downloaded as a data file is.
+    bool ExportJson();
+    bool ImportJson();
     // Writes the data file back into the drive, all its chosen parameters (the undo of a
     // download). True when every one went through.
     bool WriteFile(const std::string& path);
@@ -71,6 +75,7 @@ public:
 
     static QString DataFilter();
     static QString CsvFilter();
+    static QString JsonFilter();
 
 private:
     // Reads every parameter under the progress dialog; true when all blocks came.
@@ -88,6 +93,13 @@ private:
     bool ShowFailures();
     // Opens a data file of the drive's model; false after the message.
     bool OpenFile(const std::string& path, std::vector<tagParameterRecord>& records);
+    // False after the message of a failed read or of another model's file.
+    bool CheckRead(CParameterFile::enReadResult result, const std::string& modelName);
+    // The choice, the backup and the writes of a download; the choice is stored back
+    // into choicePath when one is given.
+    bool DownloadRecords(std::vector<tagParameterRecord> records, const std::string& choicePath);
+    // The values the machine holds, as an upload saves them.
+    std::vector<tagParameterRecord> CurrentRecords() const;
     void Message(const char* key) const;
     QString Text(const char* key) const;
     bool IsChinese() const;

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -277,6 +280,45 @@ TEST_F(PanelSimTest, CsvUploadWritesHeadingThenGroupsInOrderWithOptionTexts) {
     }
     EXPECT_GT(lastGroup, 0);
     EXPECT_GT(rows, 100u);
+}
+
+TEST_F(PanelSimTest, JsonSetGoesOutAndBackAndAnotherModelsIsRefused) {
+    ASSERT_TRUE(Connect());
+    m_saveFile = m_temp.filePath("pump1.json");
+    ASSERT_TRUE(m_view->Transfer().ExportJson());
+    QFile file(m_saveFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    EXPECT_EQ(root["model"].toString(), "VX410");
+    const QJsonArray parameters = root["parameters"].toArray();
+    const auto p0003 = std::find_if(parameters.begin(), parameters.end(), [](const QJsonValue& v) {
+        return v.toObject()["code"].toString() == "P00.03";
+    });
+    ASSERT_NE(p0003, parameters.end());
+    EXPECT_EQ(p0003->toObject()["register"].toInt(), 3);
+    EXPECT_EQ(p0003->toObject()["value"].toInt(), 5000);
+    EXPECT_EQ(p0003->toObject()["text"].toString(), "50.00");
+    EXPECT_EQ(p0003->toObject()["unit"].toString(), "Hz");
+
+    // P00.06, the digital frequency setting, changed on the drive comes back.
+    ASSERT_TRUE(m_machine->WriteParameter(6, 3000));
+    m_openFile = m_saveFile;
+    ASSERT_TRUE(m_view->ImportJson());
+    EXPECT_EQ(m_differing, 1);
+    const int before = m_target.m_stored.load();
+    ASSERT_TRUE(m_machine->ReadRegisters(6, 0, 1));
+    ASSERT_TRUE(Eventually([&] { return m_target.m_stored.load() > before + 3; }));
+    EXPECT_EQ(m_machine->Data().ParameterValue(0, 6), 5000);
+
+    root["model"] = "RTA180";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    m_dialogs.clear();
+    EXPECT_FALSE(m_view->ImportJson());
+    EXPECT_EQ(m_messages, std::vector<std::string>{m_lan.LoadIniString("IDS_CViewControl_str7")});
+    EXPECT_TRUE(m_dialogs.empty());
 }
 
 TEST_F(PanelSimTest, FileOfAnotherModelIsRefusedBeforeTheChoice) {
