@@ -13,13 +13,19 @@
 
 namespace {
 
+// Built out of line: GCC 12 at -O3 warns falsely about the strings of a record filled inline.
+tagConverterInfo Drive() {
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.strKey = "d1";
+    return info;
+}
+
 class DownloadDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
         machinetest::LoadModels({"VX410"});
-        tagConverterInfo info;
-        info.strMachineType = "VX410";
-        info.strKey = "d1";
+        const tagConverterInfo info = Drive();
         m_machine =
             std::make_unique<CMachine>(info, nullptr, tagMachineSetup{nullptr, nullptr, false});
         const auto model = CModelRegistry::Instance().Find("VX410", "");

@@ -85,6 +85,16 @@ uint32_t Ip(const char* dotted) {
     return (a << 24) | (b << 16) | (c << 8) | d;
 }
 
+// Built out of line: GCC 12 at -O3 warns falsely about the strings of a record filled inline.
+tagConverterInfo UdpDrive(const tagDrive& drive) {
+    tagConverterInfo info;
+    info.strMachineType = drive.model;
+    info.strKey = drive.model;
+    info.nLinkType = 1;
+    info.nEthernetAddress = static_cast<int32_t>(Ip(drive.ip));
+    return info;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,11 +125,7 @@ int main(int argc, char** argv) {
             return;
         }
         for (const tagDrive& d : kDrives) {
-            tagConverterInfo info;
-            info.strMachineType = d.model;
-            info.strKey = d.model;
-            info.nLinkType = 1;
-            info.nEthernetAddress = static_cast<int32_t>(Ip(d.ip));
+            const tagConverterInfo info = UdpDrive(d);
             CConverterFile file;
             if (file.Open(settings.Folder().string(), &info) != FILE_SUCCESS) {
                 ++failures;

@@ -35,6 +35,16 @@ constexpr const char* kDriveIp = "127.0.0.2";
 constexpr uint32_t kDriveAddress = 0x7F000002;
 constexpr uint32_t kMaxFrequencyRegister = 3; // P00.03 on Ethernet, default 50.00 Hz
 
+// Built out of line: GCC 12 at -O3 warns falsely about the strings of a record filled inline.
+tagConverterInfo Drive() {
+    tagConverterInfo info;
+    info.strMachineType = "VX410";
+    info.strKey = "pump1";
+    info.nLinkType = 1;
+    info.nEthernetAddress = static_cast<int32_t>(kDriveAddress);
+    return info;
+}
+
 // Hands the machine's messages to the panel on the user-interface thread, as the frame does.
 class CPanelTarget : public IMessageTarget {
 public:
@@ -71,11 +81,7 @@ protected:
                                  "--udp", std::string(kDriveIp) + ":VX410"}))
             << m_sim.Output();
 
-        tagConverterInfo info;
-        info.strMachineType = "VX410";
-        info.strKey = "pump1";
-        info.nLinkType = 1;
-        info.nEthernetAddress = static_cast<int32_t>(kDriveAddress);
+        const tagConverterInfo info = Drive();
         ASSERT_EQ(m_file.Open(m_settings.Folder().string(), &info), FILE_SUCCESS);
         m_machine =
             std::make_unique<CMachine>(info, &m_file, tagMachineSetup{&m_target, nullptr, true});
