@@ -123,6 +123,10 @@ protected:
         }
         if (auto* choice = qobject_cast<CDownloadDlg*>(&dialog)) {
             m_differing = choice->DifferingCount();
+            CTreeListCtrl& list = choice->List();
+            for (const QString& code : m_untick)
+                if (HTREEITEM row = list.FindItem(nullptr, code, CDownloadDlg::kColumnCode))
+                    list.SetCheck(row, false);
             return QDialog::Accepted;
         }
         return QDialog::Rejected;
@@ -141,15 +145,16 @@ protected:
         return m_machine->ConnectEthernet(m_port, static_cast<uint16_t>(m_port + 1)) &&
                Eventually([this] { return m_view->Picture().State() != enPanelState::Unknown; });
     }
-    // The drive's value of P00.03 as read now.
-    uint16_t ReadMaxFrequency() {
+    // The drive's value of a group 0 code (register = number on Ethernet) as read now.
+    uint16_t ReadGroup0(int number) {
         // Polling stores values all the time: wait for a few stores after the read.
         const int before = m_target.m_stored.load();
-        if (!m_machine->ReadRegisters(kMaxFrequencyRegister, 0, 1) ||
+        if (!m_machine->ReadRegisters(static_cast<uint32_t>(number), 0, 1) ||
             !Eventually([&] { return m_target.m_stored.load() > before + 3; }))
             return 0;
-        return m_machine->Data().ParameterValue(0, 3);
+        return m_machine->Data().ParameterValue(0, number);
     }
+    uint16_t ReadMaxFrequency() { return ReadGroup0(3); }
     bool Clicked(CViewControl::enControl id) {
         QPushButton* button = m_view->Button(id);
         if (button == nullptr)
@@ -175,6 +180,7 @@ protected:
     QString m_openFile;
     size_t m_failed = 0;
     int m_differing = -1;
+    QStringList m_untick; // codes the choice clears
 };
 
 } // namespace
@@ -260,6 +266,30 @@ TEST_F(PanelSimTest, UploadThenDownloadPutsAChangedParameterBackAndUndoTakesItBa
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(PanelSimTest, DownloadWritesOnlyTheTickedParametersAndKeepsTheChoiceInTheFile) {
+    ASSERT_TRUE(Connect());
+    m_saveFile = m_temp.filePath("pump1.dat");
+    ASSERT_TRUE(m_view->Export());
+    ASSERT_TRUE(m_machine->WriteParameter(kMaxFrequencyRegister, 6000));
+    ASSERT_TRUE(m_machine->WriteParameter(6, 3000)); // P00.06
+
+    m_openFile = m_saveFile;
+    m_untick = {"P00.03"};
+    ASSERT_TRUE(m_view->Import());
+    EXPECT_EQ(m_differing, 2);
+    EXPECT_EQ(ReadMaxFrequency(), 6000);
+    EXPECT_EQ(ReadGroup0(6), 5000);
+
+    std::string model;
+    std::vector<tagParameterRecord> records;
+    ASSERT_EQ(CParameterFile::Read(m_saveFile.toStdString(), model, records),
+              CParameterFile::READ_OK);
+    for (const tagParameterRecord& r : records)
+        if (r.nGroup == 0 && (r.nPosition == 3 || r.nPosition == 6)) {
+            EXPECT_EQ(r.bChosen, r.nPosition == 6) << r.nPosition;
+        }
+}
+
 TEST_F(PanelSimTest, CsvUploadWritesHeadingThenGroupsInOrderWithOptionTexts) {
     ASSERT_TRUE(Connect());
     m_fileType = CDlgFileType::kSpreadsheetButton;
@@ -312,10 +342,7 @@ TEST_F(PanelSimTest, JsonSetGoesOutAndBackAndAnotherModelsIsRefused) {
     m_openFile = m_saveFile;
     ASSERT_TRUE(m_view->ImportJson());
     EXPECT_EQ(m_differing, 1);
-    const int before = m_target.m_stored.load();
-    ASSERT_TRUE(m_machine->ReadRegisters(6, 0, 1));
-    ASSERT_TRUE(Eventually([&] { return m_target.m_stored.load() > before + 3; }));
-    EXPECT_EQ(m_machine->Data().ParameterValue(0, 6), 5000);
+    EXPECT_EQ(ReadGroup0(6), 5000);
 
     root["model"] = "RTA180";
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
