@@ -21,8 +21,8 @@
 namespace {
 
 // The digital frequency setting the set-point writes: P00.06.
-constexpr int kSetPointGroup = 0;
-constexpr int kSetPointNumber = 6;
+constexpr int kFrequencyGroup = 0;
+constexpr int kFrequencyNumber = 6;
 
 const std::pair<CViewControl::enControl, enPanelCommand> kCommands[] = {
     {CViewControl::kRunButton, enPanelCommand::Run},
@@ -199,10 +199,10 @@ void CViewControl::SetPoint() {
     if (!Connected())
         return;
     const auto model = CModelRegistry::Instance().Find(m_machine.ModelName(), "");
-    const int position = model ? PositionOf(*model, kSetPointGroup, kSetPointNumber) : -1;
+    const int position = model ? PositionOf(*model, kFrequencyGroup, kFrequencyNumber) : -1;
     if (position < 0)
         return;
-    const tagParameter& p = *model->Parameter(kSetPointGroup, position);
+    const tagParameter& p = *model->Parameter(kFrequencyGroup, position);
     const double scale = std::max<int>(1, std::abs(p.nScale));
     const auto limit = [&](const tagLimitValue& l) {
         if (!l.bReference)
@@ -217,7 +217,7 @@ void CViewControl::SetPoint() {
         return;
     const long raw = std::lround(dialog.GetValue().toDouble() * scale);
     if (raw >= 0 && raw <= 0xFFFF)
-        m_machine.WriteCode(kSetPointGroup, kSetPointNumber, static_cast<uint16_t>(raw));
+        m_machine.WriteCode(kFrequencyGroup, kFrequencyNumber, static_cast<uint16_t>(raw));
 }
 
 bool CViewControl::Export() {

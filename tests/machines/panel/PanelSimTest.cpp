@@ -3,6 +3,7 @@
 #include "ConverterFile.h"
 #include "DlgFileType.h"
 #include "DlgProgress.h"
+#include "DlgSetHex.h"
 #include "DlgUpDownResult.h"
 #include "DownloadDlg.h"
 #include "IniProfile.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,6 +119,11 @@ protected:
         }
         if (qobject_cast<CDlgProgress*>(&dialog))
             return dialog.exec();
+        if (auto* entry = qobject_cast<CDlgSetHex*>(&dialog)) {
+            entry->ControlAs<QLineEdit>(CDlgSetHex::kDecimalEdit)->setText(m_entry);
+            entry->accept();
+            return entry->result();
+        }
         if (auto* result = qobject_cast<CDlgUpDownResult*>(&dialog)) {
             m_failed = result->FailedCount();
             return QDialog::Accepted;
@@ -181,6 +188,7 @@ protected:
     size_t m_failed = 0;
     int m_differing = -1;
     QStringList m_untick; // codes the choice clears
+    QString m_entry;      // the value typed into the set-point entry
 };
 
 } // namespace
@@ -206,6 +214,18 @@ TEST_F(PanelSimTest, RunAndStopButtonsMoveTheSimulatedDrive) {
     ASSERT_TRUE(Clicked(CViewControl::kJogEndButton));
     EXPECT_TRUE(Eventually([&] { return m_view->Picture().State() == enPanelState::Stopped; }));
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PanelSimTest, SetPointWritesTheDigitalFrequencyWithinItsLimits) {
+    ASSERT_TRUE(Connect());
+    m_entry = "45.5";
+    m_view->SetPoint();
+    EXPECT_EQ(ReadGroup0(6), 4550);
+    // Above P00.03 (50.00 Hz) the entry refuses the value: nothing is written.
+    m_entry = "55";
+    m_view->SetPoint();
+    EXPECT_EQ(ReadGroup0(6), 4550);
+    EXPECT_EQ(std::count(m_dialogs.begin(), m_dialogs.end(), "CDlgSetHex"), 2);
 }
 
 TEST_F(PanelSimTest, CommandWhileTheDriveIsLostIsRefusedAndNothingIsSent) {
