@@ -1,15 +1,41 @@
 #include "ViewFactory.h"
 
+#include "FormViewSelectPara.h"
+#include "Machine.h"
+#include "MessageRouter.h"
+#include "ParaViews.h"
 #include "PlaceholderView.h"
+#include "SelectedDrive.h"
 
 #include <map>
 #include <string>
 
 namespace {
 
+// The parameter views' part of the context: their messages come through the router.
+tagParaViewContext ParaContext(const tagViewContext& c) {
+    return {&c.lan, c.machine, c.group,
+            [&router = c.router](uint32_t message, QObject* owner, ParaMessageHandler handler) {
+                router.Register(message, owner, std::move(handler));
+            }};
+}
+
 // View class → builder. Keep one entry per view class, in alphabetical order.
 const std::map<std::string, CViewFactory::Builder>& Builders() {
-    static const std::map<std::string, CViewFactory::Builder> builders = {};
+    static const std::map<std::string, CViewFactory::Builder> builders = {
+        {"CFormViewSelectPara",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             CFormViewSelectPara* view = CParaViews::CreateSelectPara(ParaContext(c), parent);
+             view->SetMachine(c.selection.Current());
+             QObject::connect(&c.selection, &CSelectedDrive::changed, view,
+                              &CFormViewSelectPara::SetMachine);
+             return view;
+         }},
+        {"CFormviewParaEdit",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             return c.machine ? CParaViews::CreateParaEdit(ParaContext(c), parent) : nullptr;
+         }},
+    };
     return builders;
 }
 
