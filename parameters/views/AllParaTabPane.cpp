@@ -7,12 +7,15 @@
 #include "Machine.h"
 #include "ModelData.h"
 
+#include <QTabBar>
+
 CAllParaTabPane::CAllParaTabPane(const CKSLanHandle* lan, CMachine* machine,
                                  const ParaMessageRoute& route, QWidget* parent)
     : QTabWidget(parent), m_machine(machine), m_all(new CFormviewParaEdit(lan, this)),
       m_history(new CFormviewModifyPara(lan, this)) {
     setObjectName("CAllParaTabPane");
     setAccessibleName("CAllParaTabPane");
+    tabBar()->setAccessibleName("CAllParaTabPane.tabs");
     const auto text = [lan](const char* key) {
         return lan ? QString::fromStdString(lan->LoadIniString(key)) : QString(key);
     };

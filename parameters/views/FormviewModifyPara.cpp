@@ -9,6 +9,7 @@
 #include "TreeListCtrl.h"
 #include "ValueText.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +37,7 @@ CFormviewModifyPara::CFormviewModifyPara(const CKSLanHandle* lan, QWidget* paren
     setObjectName("CFormviewModifyPara");
     setAccessibleName("CFormviewModifyPara");
     m_list->setAccessibleName("CFormviewModifyPara.list");
+    m_list->header()->setAccessibleName("CFormviewModifyPara.columns");
     m_list->SetExtendedStyle(TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
     m_list->setRootIsDecorated(false);
     const struct {

@@ -6,6 +6,7 @@
 #include "ModelData.h"
 #include "ParaEditRules.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,6 +28,8 @@ CFormviewParaEdit::CFormviewParaEdit(const CKSLanHandle* lan, QWidget* parent)
     m_filter->setPlaceholderText(Text("IDS_CFormviewParaEdit_str4"));
     m_filter->setAccessibleName(m_filter->placeholderText());
     m_filter->setClearButtonEnabled(true);
+    for (QAbstractButton* clear : m_filter->findChildren<QAbstractButton*>())
+        clear->setAccessibleName("CFormviewParaEdit.clearFilter");
     m_changedOnly->setText(Text("IDS_CFormviewParaEdit_str5"));
     m_changedOnly->setAccessibleName(m_changedOnly->text());
     auto* bar = new QHBoxLayout;
@@ -81,10 +84,13 @@ void CFormviewParaEdit::ApplyFilter() {
         bool any = false;
         for (int r = 0; r < node->rowCount(); ++r) {
             const bool shown = IsRowShown(node->child(r, 0));
-            List()->setRowHidden(r, node->index(), !shown);
+            // Hiding a row lays the tree out again: only rows that change are touched.
+            if (List()->isRowHidden(r, node->index()) == shown)
+                List()->setRowHidden(r, node->index(), !shown);
             any |= shown;
         }
-        List()->setRowHidden(node->row(), QModelIndex(), !any);
+        if (List()->isRowHidden(node->row(), QModelIndex()) == any)
+            List()->setRowHidden(node->row(), QModelIndex(), !any);
     }
 }
 

@@ -48,15 +48,16 @@ CParaGridView::CParaGridView(const CKSLanHandle* lan, const QString& name, QWidg
     setAccessibleName(name);
     setObjectName(name);
     m_list->setAccessibleName(name + ".grid");
+    m_list->header()->setAccessibleName(name + ".columns");
     m_list->SetExtendedStyle(TLS_EX_CHECKBOXES | TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
     const struct {
         const char* key;
         int width;
     } columns[COL_COUNT] = {
         {"IDS_CDownloadDlg_str1", 56},         {"IDS_CDownloadDlg_str2", 72},
-        {"IDS_CDownloadDlg_str3", 220},        {"IDS_CFormViewMould_str1", 150},
+        {"IDS_CDownloadDlg_str3", 230},        {"IDS_CFormViewMould_str1", 220},
         {"IDS_CFormviewModifyPara_str4", 80},  {"IDS_CFormviewModifyPara_str5", 80},
-        {"IDS_CFormviewModifyPara_str6", 110}, {"IDS_CFormViewMould_str2", 60},
+        {"IDS_CFormviewModifyPara_str6", 120}, {"IDS_CFormViewMould_str2", 60},
     };
     for (int c = 0; c < COL_COUNT; ++c)
         m_list->InsertColumn(c, Text(columns[c].key), TLCFMT_LEFT, columns[c].width);
@@ -101,6 +102,8 @@ void CParaGridView::SetMachine(CMachine* machine) {
 }
 
 void CParaGridView::Refill() {
+    // One repaint for the whole fill, not one per cell.
+    m_list->setUpdatesEnabled(false);
     m_filling = true;
     m_list->DeleteAllItems();
     m_rows.clear();
@@ -109,6 +112,7 @@ void CParaGridView::Refill() {
     if (m_machine && m_machine->ModelData())
         Fill();
     m_filling = false;
+    m_list->setUpdatesEnabled(true);
 }
 
 void CParaGridView::Route(const ParaMessageRoute& route) {
@@ -286,7 +290,9 @@ void CParaGridView::Write(HTREEITEM row, const tagParameter& parameter, uint16_t
     const int number = parameter.nNumber;
     const std::string oldText = m_list->GetItemText(row, COL_VALUE).toStdString();
     const int32_t reg = m_machine->CodeRegister(group, number);
-    if (!m_machine->WriteCode(group, number, value)) {
+    // A lost drive's failed writes are not reported, so none is sent until it answers.
+    if (m_machine->GetConnectState() == kMachineLost ||
+        !m_machine->WriteCode(group, number, value)) {
         // Nothing went to the drive: no history, and the row says why.
         CParaViewHub::Instance().valueRefused(m_machine, group, number,
                                               Text("IDS_CFormViewMould_str5"));

@@ -116,10 +116,30 @@ int main(int argc, char** argv) {
     };
     fillPlain(plainGrid, gridRows);
 
-    std::vector<double> fillGrid, fillTree, refreshGrid, refreshTree;
+    // The bare tree-list control with the same texts: what the control itself costs.
+    CTreeListCtrl bareList;
+    for (int c = 0; c < CParaGridView::COL_COUNT; ++c)
+        bareList.InsertColumn(c, QString::number(c));
+    bareList.SetExtendedStyle(TLS_EX_CHECKBOXES);
+    bareList.resize(1000, 600);
+    bareList.show();
+    const auto fillBare = [&bareList](const std::vector<QStringList>& rows) {
+        bareList.setUpdatesEnabled(false);
+        bareList.DeleteAllItems();
+        for (const QStringList& texts : rows) {
+            HTREEITEM row = bareList.InsertItem(texts[0]);
+            for (int c = 1; c < texts.size(); ++c)
+                bareList.SetItemText(row, c, texts[c]);
+            bareList.SetCheck(row, false);
+        }
+        bareList.setUpdatesEnabled(true);
+    };
+
+    std::vector<double> fillGrid, fillTree, fillBareList, refreshGrid, refreshTree;
     for (int r = 0; r < rounds; ++r) {
         fillGrid.push_back(TimeMs([&] { all.Refill(); }));
         fillTree.push_back(TimeMs([&] { fillPlain(plainAll, allRows); }));
+        fillBareList.push_back(TimeMs([&] { fillBare(allRows); }));
         // New values, as a read of the group stores them (outside the timing).
         auto& decoder = const_cast<CMachineDecoder&>(machine->Data());
         for (int n = 0; n < kBenchRows; ++n)
@@ -143,5 +163,6 @@ int main(int argc, char** argv) {
     };
     line("fill all-parameters view", fillGrid, fillTree);
     line("refresh 100-row group grid", refreshGrid, refreshTree);
+    line("fill bare CTreeListCtrl, same texts", fillBareList, fillTree);
     return 0;
 }

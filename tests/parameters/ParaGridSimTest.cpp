@@ -17,6 +17,7 @@
 #include "ResultTexts.h"
 #include "SimProcess.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -284,6 +286,14 @@ TEST_F(ParaGridSimTest, AllParametersFilterAndSelectionFollowTheGrids) {
     pane.resize(1000, 600);
     pane.show();
     CFormviewParaEdit& all = *pane.AllParameters();
+    for (QWidget* w : pane.findChildren<QWidget*>()) {
+        const bool acted = qobject_cast<QAbstractItemView*>(w) || qobject_cast<QLineEdit*>(w) ||
+                           qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w);
+        const QString name =
+            acted ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) : "-";
+        EXPECT_FALSE(name.isEmpty()) << w->metaObject()->className() << " in "
+                                     << w->parentWidget()->metaObject()->className();
+    }
     CFormViewSelectPara selection(m_lan);
     selection.Route(m_router.Route());
     selection.SetMachine(&machine);
@@ -326,6 +336,46 @@ TEST_F(ParaGridSimTest, AllParametersFilterAndSelectionFollowTheGrids) {
     EXPECT_FALSE(machine.IsSelected(0, 3));
     EXPECT_FALSE(grid.List()->GetCheck(grid.RowOf(0, 3)));
     ASSERT_TRUE(Pump([&] { return selection.RowOf(0, 3) == nullptr; }));
+}
+
+TEST_F(ParaGridSimTest, ADriveFallingSilentMidEditLeavesTheGridUsable) {
+    ASSERT_TRUE(StartSim());
+    CMachine& machine = AddDrive(true);
+    CFormViewMould& grid = OpenGrid(machine, 0);
+    ASSERT_TRUE(machine.ReadGroup(0));
+    ASSERT_TRUE(Pump([&] { return Cell(grid, 0, 3, CParaGridView::COL_VALUE) == "50.00"; }));
+    ClickValue(grid, 0, 3);
+    m_sim.Send(std::string("silent ") + kDriveIp + " on");
+    ASSERT_TRUE(m_sim.WaitFor("not answering"));
+    Enter(grid, "45");
+    HTREEITEM row = grid.RowOf(0, 3);
+    ASSERT_TRUE(Pump([&] {
+        return grid.List()->GetItemBkColor(row, CParaGridView::COL_VALUE) ==
+               CParaGridView::kRefusedColor;
+    }));
+    EXPECT_EQ(Cell(grid, 0, 3, CParaGridView::COL_VALUE), "50.00");
+    const QModelIndex index = grid.List()->model()->index(row->row(), CParaGridView::COL_VALUE);
+    EXPECT_TRUE(index.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(Text("IDS_CMainFrame_str25"))))
+        << index.data(Qt::ToolTipRole).toString().toStdString();
+
+    // Once the drive counts as lost, an edit is not sent: its failure would go unheard.
+    ASSERT_TRUE(Pump([&] { return machine.GetConnectState() == kMachineLost; }));
+    ClickValue(grid, 0, 3);
+    Enter(grid, "47");
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString().toStdString(),
+              Text("IDS_CFormViewMould_str5"));
+    EXPECT_EQ(Cell(grid, 0, 3, CParaGridView::COL_VALUE), "50.00");
+    EXPECT_EQ(machine.ModifyRecords().size(), 1u); // the first, refused write only
+
+    // The grid still edits; once the drive answers again the value goes through.
+    m_sim.Send(std::string("silent ") + kDriveIp + " off");
+    ASSERT_TRUE(Pump([&] { return machine.GetConnectState() == kMachineConnected; }));
+    ClickValue(grid, 0, 3);
+    Enter(grid, "46");
+    EXPECT_EQ(Cell(grid, 0, 3, CParaGridView::COL_VALUE), "46.00");
+    EXPECT_EQ(DriveValue(0, 3), 4600);
 }
 
 TEST_F(ParaGridSimTest, ThePasswordParameterOpensThePasswordDialog) {
