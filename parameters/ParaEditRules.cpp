@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kCodeGroupFactor = 65536;
-constexpr const char* kFullWidthColon = "\xEF\xBC\x9A";
 
 std::string Printf(const char* format, auto... args) {
     char buffer[96];
@@ -86,16 +85,6 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// The option number at the start of a shown option text, before ":" or a full-width colon.
-std::optional<int32_t> OptionNumber(const std::string& text) {
-    size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        colon = text.find(kFullWidthColon);
-    if (colon == std::string::npos)
-        return std::nullopt;
-    return GridCells::ToInt(std::string_view(text).substr(0, colon));
 }
 
 } // namespace
@@ -214,25 +203,4 @@ bool CParaEditRules::MatchesFilter(const std::string& filter, const std::string&
     const std::string wanted = Lower(Trimmed(filter));
     return wanted.empty() || Lower(label).find(wanted) != std::string::npos ||
            Lower(name).find(wanted) != std::string::npos;
-}
-
-bool CParaEditRules::DiffersFromDefault(const tagParameter& parameter, uint16_t value,
-                                        const std::string& shownText,
-                                        const std::string& machineDependentText) {
-    if (parameter.defaultText == machineDependentText)
-        return false;
-    switch (parameter.nDisplayType) {
-    case kDisplayOptions:
-        return OptionNumber(shownText).value_or(Signed(parameter, value)) !=
-               GridCells::ToInt(parameter.defaultText);
-    case kDisplayDecimal: {
-        const double scale = std::max(1, AbsScale(parameter));
-        const float shown =
-            static_cast<float>(Signed(parameter, value)) / static_cast<float>(scale);
-        return DecimalText(parameter, static_cast<double>(shown)) !=
-               DecimalText(parameter, std::strtod(parameter.defaultText.c_str(), nullptr));
-    }
-    default:
-        return value != CModelData::DefaultValue(parameter, machineDependentText);
-    }
 }

@@ -23,7 +23,7 @@ struct tagParaEdit {
 };
 
 // The rules of the parameter grids, free of windows: the cell texts of a parameter,
-// the accepting of an edited value, the history record of a write and the row filters.
+// the accepting of an edited value, the history record of a write and the name filter.
 class CParaEditRules {
 public:
     // The current value of a limit that names another parameter (group * 65536 + number);
@@ -66,11 +66,4 @@ public:
     // letters of either case alike.
     static bool MatchesFilter(const std::string& filter, const std::string& label,
                               const std::string& name);
-    // True when the known value differs from the parameter's default as the parameter
-    // compare sees it: option parameters by option number, decimal ones formatted with
-    // their scale's decimals, hexadecimal ones by value. A default that depends on the
-    // drive (machineDependentText) never differs.
-    static bool DiffersFromDefault(const tagParameter& parameter, uint16_t value,
-                                   const std::string& shownText,
-                                   const std::string& machineDependentText);
 };

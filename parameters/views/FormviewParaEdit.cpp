@@ -1,5 +1,6 @@
 #include "FormviewParaEdit.h"
 
+#include "CodeCompare.h"
 #include "KSLanHandle.h"
 #include "Machine.h"
 #include "MachineDefine.h"
@@ -74,9 +75,9 @@ bool CFormviewParaEdit::IsRowShown(HTREEITEM row) const {
     const uint16_t value = data.ParameterValue(group, p->nNumber);
     if (!data.IsRead(group, p->nNumber) && value == CMachineDecoder::kUnknown)
         return false;
-    return CParaEditRules::DiffersFromDefault(
-        *p, value, List()->GetItemText(row, COL_VALUE).toStdString(),
-        Lan() ? Lan()->LoadIniString("IDS_TYPE_MACHINE") : "");
+    // The rows the compare would list: a default that depends on the drive never differs.
+    return p->defaultText != (Lan() ? Lan()->LoadIniString("IDS_TYPE_MACHINE") : "") &&
+           CCodeCompare::Differs(*p, value);
 }
 
 void CFormviewParaEdit::ApplyFilter() {

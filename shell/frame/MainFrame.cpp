@@ -2,6 +2,8 @@
 
 #include "AboutDlg.h"
 #include "CommandIds.h"
+#include "DlgCompareCode.h"
+#include "DlgFindCode.h"
 #include "DlgLoadPass.h"
 #include "DlgPass.h"
 #include "DlgSet.h"
@@ -443,6 +445,33 @@ void CMainFrame::RegisterCommands() {
     RegisterCommand(ID_HELP_HELP, [this] { OnHelp(); });
     RegisterCommand(ID_EXTEND_ENTER, [this] { OnExtendEnter(); });
     RegisterCommand(ID_EXTEND_LEAVE, [this] { SetExtendedMode(false); });
+    RegisterCommand(ID_FUNCCODE_COMPARE, [this] {
+        CMachine* drive = m_projectView->SelectedMachine();
+        if (!m_holder.Contains(drive))
+            return;
+        CDlgCompareCode compare(*drive, &m_lan, this);
+        if (compare.ReadFirst([this](uint32_t message, QObject* owner, auto handler) {
+                m_router.Register(message, owner, std::move(handler));
+            })) {
+            compare.Fill();
+            CShellPrompt::RunDialog(compare);
+        }
+    });
+    // One find dialog at a time; closing it deletes it. The parameter found selects its
+    // group in the project tree.
+    RegisterCommand(ID_FUNCCODE_FIND, [this, find = QPointer<CDlgFindCode>()]() mutable {
+        if (!find)
+            find = new CDlgFindCode([this] { return m_projectView->SelectedMachine(); },
+                                    [this](CMachine* drive, int group, int) {
+                                        QTreeWidgetItem* top = m_projectView->DriveItem(drive);
+                                        for (int i = 0; top && i < top->childCount(); ++i)
+                                            if (CProjectView::ItemOf(top->child(i)).nGroup == group)
+                                                m_projectView->setCurrentItem(top->child(i));
+                                    },
+                                    &m_lan, this);
+        find->show();
+        find->raise();
+    });
 }
 
 void CMainFrame::LabelMenus() {
@@ -693,9 +722,8 @@ void CMainFrame::UpdateCommandStates() {
         m_actions[id]->setEnabled(open);
     for (int id : {ID_MENU_OPERATE_ONLINE, ID_MENU_OPERATE_OFFLINE})
         m_actions[id]->setEnabled(drive);
-    // Compare and find arrive with the parameter views.
     for (int id : {ID_FUNCCODE_COMPARE, ID_FUNCCODE_FIND})
-        m_actions[id]->setEnabled(false);
+        m_actions[id]->setEnabled(drive);
     for (const auto& [id, tab] : kTabCommands)
         m_actions[id]->setChecked(m_bottom->IsTabShown(tab));
     m_actions[ID_VIEW_CLASSVIEW]->setChecked(Dock("CProjectViewPane")->isVisible());

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char* kNoOption = "Unknown value";
-constexpr const char* kModelDependent = "Model dependent";
 
 tagParameter Decimal(int16_t scale, int32_t minimum, int32_t maximum) {
     tagParameter p;
@@ -138,21 +137,6 @@ TEST(ParaEditRulesTest, FilterByCodeOrPartOfTheName) {
         EXPECT_EQ(CParaEditRules::MatchesFilter(c.filter, "P01.05", "Max. frequency 最大频率"),
                   c.shown)
             << c.filter;
-}
-
-TEST(ParaEditRulesTest, ChangedFromDefaultAsTheCompareSeesIt) {
-    tagParameter decimal = Decimal(10, 0, 1000);
-    decimal.defaultText = "50";
-    EXPECT_FALSE(CParaEditRules::DiffersFromDefault(decimal, 500, "50.0", kModelDependent));
-    EXPECT_TRUE(CParaEditRules::DiffersFromDefault(decimal, 501, "50.1", kModelDependent));
-    decimal.defaultText = kModelDependent;
-    EXPECT_FALSE(CParaEditRules::DiffersFromDefault(decimal, 501, "50.1", kModelDependent));
-    const tagParameter options = Options();
-    EXPECT_FALSE(CParaEditRules::DiffersFromDefault(options, 0, "0: Keypad", kModelDependent));
-    EXPECT_TRUE(CParaEditRules::DiffersFromDefault(options, 2, "2：Serial", kModelDependent));
-    const tagParameter hex = Hex("0", "65535", "4096");
-    EXPECT_FALSE(CParaEditRules::DiffersFromDefault(hex, 0x1000, "0x1000", kModelDependent));
-    EXPECT_TRUE(CParaEditRules::DiffersFromDefault(hex, 0x1001, "0x1001", kModelDependent));
 }
 
 } // namespace
