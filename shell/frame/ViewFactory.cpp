@@ -3,13 +3,16 @@
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
 #include "FormViewRunParam.h"
+#include "FormViewSelectPara.h"
 #include "FormviewAlarm.h"
 #include "FormviewAlarmHandle.h"
 #include "FormviewStatus.h"
 #include "FormviewUnit.h"
+#include "Machine.h"
 #include "MachineDefine.h"
 #include "MainFrame.h"
 #include "MessageRouter.h"
+#include "ParaViews.h"
 #include "PlaceholderView.h"
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
@@ -64,6 +67,14 @@ tagMonitorHost MonitorHost(const tagViewContext& context, QWidget* parent) {
     return host;
 }
 
+// The parameter views' part of the context: their messages come through the router.
+tagParaViewContext ParaContext(const tagViewContext& c) {
+    return {&c.lan, c.machine, c.group,
+            [&router = c.router](uint32_t message, QObject* owner, ParaMessageHandler handler) {
+                router.Register(message, owner, std::move(handler));
+            }};
+}
+
 // A monitoring view of a pane: it shows the selected drive and lets go of a drive
 // before the drive goes.
 template <class View> QWidget* FollowSelection(const tagViewContext& context, QWidget* parent) {
@@ -107,6 +118,18 @@ QWidget* BuildControlView(const tagViewContext& context, QWidget* parent) {
 // View class → builder. Keep one entry per view class, in alphabetical order.
 const std::map<std::string, CViewFactory::Builder>& Builders() {
     static const std::map<std::string, CViewFactory::Builder> builders = {
+        {"CFormViewSelectPara",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             CFormViewSelectPara* view = CParaViews::CreateSelectPara(ParaContext(c), parent);
+             view->SetMachine(c.selection.Current());
+             QObject::connect(&c.selection, &CSelectedDrive::changed, view,
+                              &CFormViewSelectPara::SetMachine);
+             return view;
+         }},
+        {"CFormviewParaEdit",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             return c.machine ? CParaViews::CreateParaEdit(ParaContext(c), parent) : nullptr;
+         }},
         {"CFormviewAlarm", FollowSelection<CFormviewAlarm>},
         {"CFormviewAlarmHandle", FollowSelection<CFormviewAlarmHandle>},
         {"CFormViewControl", BuildControlView},
