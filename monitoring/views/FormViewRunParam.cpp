@@ -1,5 +1,6 @@
 #include "FormViewRunParam.h"
 
+#include "HelpContext.h"
 #include "KSLanHandle.h"
 #include "Machine.h"
 #include "MachineDefine.h"
@@ -104,6 +105,6 @@ int CFormViewRunParam::HelpContext() const {
     HTREEITEM item = m_list->GetFocusItem();
     const QString name = item ? m_list->GetItemText(item, 0) : QString();
     if (name.isEmpty())
-        return 60000;
-    return 10000 + name.mid(1, 2).toInt();
+        return CHelpContext::kStatusNone;
+    return CHelpContext::kStatusBase + name.mid(1, 2).toInt();
 }

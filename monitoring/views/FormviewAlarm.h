@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelpContext.h"
+
 #include "CurrentFaults.h"
 #include "MonitorHost.h"
 
@@ -15,7 +17,7 @@ class CTreeListCtrl;
 class CFormviewAlarm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHelpContext = 60002;
+    static constexpr int kHelpContext = CHelpContext::kFaultRecords;
 
     explicit CFormviewAlarm(const CKSLanHandle* lan, QWidget* parent = nullptr);
 

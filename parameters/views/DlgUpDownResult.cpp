@@ -40,9 +40,11 @@ CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHan
     m_list->setAccessibleName(windowTitle());
     m_list->setRootIsDecorated(false);
     const int widths[] = {70, 200, 80, 80, 60, 330};
+    const char* titles[] = {"IDS_DlgUpDownResult_str2", "IDS_DlgUpDownResult_str3",
+                            "IDS_DlgUpDownResult_str4", "IDS_DlgUpDownResult_str5",
+                            "IDS_DlgUpDownResult_str6", "IDS_DlgUpDownResult_str7"};
     for (int c = 0; c < 6; ++c)
-        m_list->InsertColumn(c, Text("IDS_DlgUpDownResult_str" + std::to_string(c + 2)),
-                             TLCFMT_LEFT, widths[c]);
+        m_list->InsertColumn(c, Text(titles[c]), TLCFMT_LEFT, widths[c]);
     const auto model = CModelRegistry::Instance().Find(machine.ModelName(), "");
     for (const tagTransferResult& r : m_failed) {
         const QString code = QString::fromStdString(

@@ -35,9 +35,10 @@ CDownloadDlg::CDownloadDlg(const CMachine& machine, std::vector<tagParameterReco
     m_list->SetExtendedStyle(TLS_EX_CHECKBOXES | TLS_EX_GRIDLINES | TLS_EX_FULLROWSELECT);
     m_list->setAccessibleName(Text("IDD428_Title"));
     const int widths[] = {70, 80, 220, 200, 200};
+    const char* titles[] = {"IDS_CDownloadDlg_str1", "IDS_CDownloadDlg_str2",
+                            "IDS_CDownloadDlg_str3", "IDS_CDownloadDlg_str4"};
     for (int c = 0; c < 4; ++c)
-        m_list->InsertColumn(c, Text("IDS_CDownloadDlg_str" + std::to_string(c + 1)), TLCFMT_LEFT,
-                             widths[c]);
+        m_list->InsertColumn(c, Text(titles[c]), TLCFMT_LEFT, widths[c]);
     m_list->InsertColumn(kColumnDrive, Text("IDS_CDownloadDlg_str6"), TLCFMT_LEFT,
                          widths[kColumnDrive]);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

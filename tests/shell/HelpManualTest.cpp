@@ -117,8 +117,9 @@ TEST(HelpManual, SourcesOpenHelpOnlyThroughTheTable) {
             if (ext != ".cpp" && ext != ".h")
                 continue;
             for (const auto& argument : Matches(ReadFile(entry.path()), call)) {
-                if (argument == "int context")
-                    continue; // the declaration
+                // The declaration, and the frame's hand-over of a view's context.
+                if (argument == "int context" || argument == "context")
+                    continue;
                 ++calls;
                 EXPECT_TRUE(argument.starts_with("CHelpContext::k") ||
                             argument == "context.toInt()")
