@@ -78,7 +78,7 @@ CFormViewFrameOsci::CFormViewFrameOsci(const CKSLanHandle& lan, CProjectHolder& 
     splitter->setObjectName("CFormViewFrameOsci splitter");
     splitter->addWidget(m_plot);
     splitter->addWidget(m_list);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
