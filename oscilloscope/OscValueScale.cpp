@@ -19,7 +19,8 @@ std::optional<double> ByFactor(const tagOscChannel& c, int64_t raw) {
 
 std::optional<double> ByRated(const tagOscChannel& c, int64_t raw, double offset) {
     const double divisor = double(c.nRatedDivisor[0]) * double(c.nUnitDivisor);
-    if (!c.pRated[0] || divisor == 0.0)
+    // 0xFFFF: the drive's value table has not read the rated value yet.
+    if (!c.pRated[0] || *c.pRated[0] == kOscUnknownWord || divisor == 0.0)
         return std::nullopt;
     return double(raw) * (double(*c.pRated[0]) + offset) / divisor;
 }
@@ -82,7 +83,7 @@ std::optional<int32_t> OscRawValue(const tagOscChannel& channel, double value, b
             return std::nullopt;
         raw = value * channel.nUnitDivisor / double(channel.fFactor);
     } else if (type >= 2 && type <= 6 && type != 3) {
-        if (!channel.pRated[0])
+        if (!channel.pRated[0] || *channel.pRated[0] == kOscUnknownWord)
             return std::nullopt;
         const double rated = double(*channel.pRated[0]) + (type == 5 ? 2000.0 : 0.0);
         if (rated == 0.0)

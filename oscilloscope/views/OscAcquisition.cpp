@@ -1,6 +1,7 @@
 #include "OscAcquisition.h"
 
 #include "CommuManage.h"
+#include "DatabaseTypes.h"
 #include "Machine.h"
 #include "MachineDefine.h"
 #include "OscData.h"
@@ -91,8 +92,14 @@ int COscAcquisition::AddSignal(int driveNumber, int row) {
     if (!table)
         return -1;
     const int channel = m_data.TakeSignal(*table, row, drive->OscDrive());
-    if (channel >= 0)
-        m_data.Channel(channel).bVisible = 1;
+    if (channel < 0)
+        return channel;
+    m_data.Channel(channel).bVisible = 1;
+    // A rated value scales the channel: its group is read unless the drive answered it.
+    const tagSignalEntry& entry = table->entries[static_cast<size_t>(row)];
+    if (!entry.terms.empty() && m_data.Channel(channel).pRated[0] &&
+        *m_data.Channel(channel).pRated[0] == kOscUnknownWord)
+        drive->Machine().ReadGroup(entry.terms.front().nCode >> 16);
     return channel;
 }
 

@@ -52,6 +52,10 @@ TEST(OscValueScaleTest, WhatCannotBeScaledGivesNoText) {
     channel.nUnitDivisor = 4096;
     channel.nRatedDivisor[0] = 10;
     EXPECT_EQ(OscValueText(channel, 100, false), ""); // no rated word
+    const uint16_t unread = 0xFFFF;                   // the drive has not answered it yet
+    channel.pRated[0] = &unread;
+    EXPECT_EQ(OscValueText(channel, 100, false), "");
+    EXPECT_EQ(OscRawValue(channel, 1.0, false), std::nullopt);
     channel.nScaleType = 1;
     channel.nUnitDivisor = 0;
     EXPECT_EQ(OscValueText(channel, 100, false), "");
