@@ -4,6 +4,7 @@
 #include "DatabaseTypes.h"
 #include "Machine.h"
 #include "MachineDefine.h"
+#include "ModelRegistry.h"
 #include "OscData.h"
 #include "OscWrongDump.h"
 #include "Trend.h"
@@ -285,6 +286,26 @@ int COscAcquisition::Open(const std::string& path) {
     if (m_file.ReadAll(path, m_trend.State()) != 0)
         return -1;
     m_replay = true;
+    AttachRows();
     GiveTiming();
     return 0;
+}
+
+void COscAcquisition::AttachRows() {
+    CModelRegistry& registry = CModelRegistry::Instance();
+    for (int i = 0; i < kOscChannels; ++i) {
+        const tagOscChannel& channel = m_data.Channel(i);
+        if (!channel.bUsed)
+            continue;
+        std::shared_ptr<CModelData> model = registry.Find(channel.szModel, channel.szSubType);
+        if (!model)
+            model = registry.Find(channel.szModel, "");
+        if (!model)
+            continue;
+        const auto& table = channel.nLinkKind == kOscLinkEthernet && model->ethernetSignals
+                                ? model->ethernetSignals
+                                : model->serialSignals;
+        if (table)
+            m_data.AttachRow(i, *table);
+    }
 }

@@ -101,6 +101,8 @@ private:
     void TakeTiming();
     void GiveTiming();
     std::vector<std::string> DriveNames() const;
+    // The channels of a file read take their signal rows from the model tables.
+    void AttachRows();
 
     COscData& m_data;
     CTrend& m_trend;
