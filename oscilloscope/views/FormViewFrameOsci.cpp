@@ -1,6 +1,7 @@
 #include "FormViewFrameOsci.h"
 
 #include "DialogBase.h"
+#include "DlgColorSet.h"
 #include "DlgTimeAxis.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
@@ -34,9 +35,10 @@ namespace {
 
 // Language keys of the toolbar commands, in command order.
 constexpr std::array<const char*, CFormViewFrameOsci::CMD_COUNT> kCommandKeys = {
-    "IDS_OSC_TOOL_START_Str",      "IDS_OSC_TOOL_PAUSE_Str",      "IDS_OSC_TOOL_STOP_Str",
-    "IDS_OSC_TOOL_TIME_Str",       "IDS_OSC_TOOL_OPEN_Str",       "IDS_OSC_TOOL_SAVE_Str",
-    "IDS_CFormviewOsciView_str30", "IDS_CFormviewOsciView_str31", "IDS_CFormviewOsciView_str32"};
+    "IDS_OSC_TOOL_START_Str",     "IDS_OSC_TOOL_PAUSE_Str",      "IDS_OSC_TOOL_STOP_Str",
+    "IDS_OSC_TOOL_TIME_Str",      "IDS_CFormviewOsciView_str42", "IDS_OSC_TOOL_OPEN_Str",
+    "IDS_OSC_TOOL_SAVE_Str",      "IDS_CFormviewOsciView_str30", "IDS_CFormviewOsciView_str31",
+    "IDS_CFormviewOsciView_str32"};
 
 constexpr const char* kTrendFilter = "IDS_CFormviewOsciView_str35";
 constexpr const char* kCsvFilter = "IDS_CFormviewOsciView_str36";
@@ -132,7 +134,7 @@ void CFormViewFrameOsci::CreateToolBar() {
         action->setObjectName(kCommandKeys[size_t(c)]);
         action->setToolTip(action->text());
         m_actions.push_back(action);
-        if (c == CMD_STOP || c == CMD_TIME || c == CMD_EXPORT)
+        if (c == CMD_STOP || c == CMD_COLORS || c == CMD_EXPORT)
             m_toolBar->addSeparator();
     }
     m_actions[CMD_PAUSE]->setCheckable(true);
@@ -141,6 +143,7 @@ void CFormViewFrameOsci::CreateToolBar() {
     connect(m_actions[CMD_PAUSE], &QAction::triggered, this, &CFormViewFrameOsci::SetPaused);
     connect(m_actions[CMD_STOP], &QAction::triggered, this, &CFormViewFrameOsci::Stop);
     connect(m_actions[CMD_TIME], &QAction::triggered, this, &CFormViewFrameOsci::OnTimeAxis);
+    connect(m_actions[CMD_COLORS], &QAction::triggered, this, &CFormViewFrameOsci::OnColors);
     connect(m_actions[CMD_OPEN], &QAction::triggered, this, &CFormViewFrameOsci::OnOpen);
     connect(m_actions[CMD_SAVE], &QAction::triggered, this, &CFormViewFrameOsci::OnSave);
     connect(m_actions[CMD_EXPORT], &QAction::triggered, this, &CFormViewFrameOsci::OnExport);
@@ -213,6 +216,7 @@ void CFormViewFrameOsci::Start() {
     SetPaused(false);
     m_plot->Hold(false);
     m_trend->SetCursors(m_trend->CursorOffset(0), m_trend->CursorOffset(1), true);
+    ++m_run;
     if (m_acquisition->Start() == 0)
         return;
     SetSamplingState(true);
@@ -222,8 +226,14 @@ void CFormViewFrameOsci::Start() {
 }
 
 void CFormViewFrameOsci::Stop() {
-    if (m_sampling)
-        m_acquisition->Stop();
+    if (!m_sampling)
+        return;
+    m_acquisition->Stop();
+    // A drive lost meanwhile never answers: sampling must still end.
+    QTimer::singleShot(kStopPatienceMs, this, [this, run = m_run] {
+        if (run == m_run && m_sampling && m_acquisition->Running())
+            m_acquisition->Abandon();
+    });
 }
 
 void CFormViewFrameOsci::SetPaused(bool paused) {
@@ -418,4 +428,16 @@ void CFormViewFrameOsci::OnTimeAxis() {
     CDlgTimeAxis dialog(&m_lan, m_trend->SpanSeconds(), this);
     if (dialog.exec() == QDialog::Accepted)
         SetSpanSeconds(dialog.Span());
+}
+
+void CFormViewFrameOsci::OnColors() {
+    const std::string folder = ProjectFolder(m_holder);
+    CDlgColorSet dialog(&m_lan, m_colors,
+                        folder.empty() ? std::string() : folder + "/" + tagOscColorSet::kFileName,
+                        this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_colors = dialog.Colors();
+    ApplyColors();
+    m_plot->update();
 }

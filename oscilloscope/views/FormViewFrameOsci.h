@@ -26,7 +26,7 @@ class QTimer;
 class QToolBar;
 struct tagOscPacketResult;
 
-// The oscilloscope window: its toolbar (start, pause, stop, time axis, trend files, CSV
+// The oscilloscope window: its toolbar (start, pause, stop, time axis, colours, trend files, CSV
 // export, zoom reset and the single-shot trigger), the plot and the channel list.
 // Acquisition runs over the drives of the open project; the window never waits for a
 // drive: commands go through the machine objects and their completions come back as
@@ -40,6 +40,7 @@ public:
         CMD_PAUSE,
         CMD_STOP,
         CMD_TIME,
+        CMD_COLORS,
         CMD_OPEN,
         CMD_SAVE,
         CMD_EXPORT,
@@ -49,6 +50,8 @@ public:
     };
     static constexpr int kPaintMs = 40;
     static constexpr int kListMs = 250;
+    // How long the drives have to answer a stop before the window stops without them.
+    static constexpr int kStopPatienceMs = 3000;
 
     CFormViewFrameOsci(const CKSLanHandle& lan, CProjectHolder& holder, QWidget* parent = nullptr);
     ~CFormViewFrameOsci() override;
@@ -102,6 +105,7 @@ private:
     void OnSave();
     void OnExport();
     void OnTimeAxis();
+    void OnColors();
 
     const CKSLanHandle& m_lan;
     CProjectHolder& m_holder;
@@ -122,4 +126,5 @@ private:
     std::function<void(bool)> m_samplingHook;
     bool m_sampling = false;
     bool m_paused = false;
+    int m_run = 0; // counts the starts, so that a late stop timer leaves a new run alone
 };

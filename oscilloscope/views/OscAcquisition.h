@@ -64,6 +64,8 @@ public:
     int Start();
     // Asks every running drive to stop.
     void Stop();
+    // Ends acquisition without waiting for the drives still to answer their stop.
+    void Abandon() { m_exchange.Abandon(); }
     // Pause: the display stays while blocks are still stored.
     void SetFrozen(bool frozen);
     bool Running() const { return m_exchange.AnyRunning(); }

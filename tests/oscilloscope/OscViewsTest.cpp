@@ -2,6 +2,7 @@
 #include "OscFixture.h"
 
 #include "DialogBase.h"
+#include "DlgColorSet.h"
 #include "DlgTimeAxis.h"
 #include "FormViewFrameOsci.h"
 #include "FormviewOsciView.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -131,6 +133,39 @@ TEST_F(OscViewsTest, ChannelPropertiesTakeTheRangeBackInRawUnits) {
     EXPECT_EQ(channel.nPenStyle, 2);
     EXPECT_EQ(channel.szNote, "after the trip");
     EXPECT_EQ(dialog.windowTitle().toStdString(), Text("IDD406_Title"));
+}
+
+TEST_F(OscViewsTest, ColourSetTakesTheFolderOnlyWhileRecordingAndIsSaved) {
+    tagOscColorSet start;
+    start.folder = "/old";
+    const std::string file = (s_dir->path() + "/OsciColorSet.ocst").toStdString();
+    {
+        CDlgColorSet dialog(&lan(), start, file);
+        dialog.SetColor(4, 0x123456);
+        dialog.Folder()->setText("/new");
+        dialog.accept(); // recording off: the folder stays
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Colors().colors[4], 0x123456u);
+        EXPECT_EQ(dialog.Colors().folder, "/old");
+        EXPECT_FALSE(dialog.Colors().bAutoRecord);
+    }
+    CDlgColorSet dialog(&lan(), start, file);
+    dialog.Recording()->setChecked(true);
+    dialog.Folder()->setText("/records");
+    dialog.SetColor(0, 0x000000);
+    dialog.accept();
+    tagOscColorSet saved;
+    ASSERT_TRUE(saved.Load(file));
+    EXPECT_TRUE(saved.bAutoRecord);
+    EXPECT_EQ(saved.folder, "/records");
+    EXPECT_EQ(saved.colors[0], 0u);
+    EXPECT_EQ(saved.colors[1], start.colors[1]);
+
+    // A file that cannot be written keeps the dialog open with the message.
+    CDlgColorSet refused(&lan(), start, s_dir->path().toStdString() + "/missing/x.ocst");
+    refused.accept();
+    EXPECT_NE(refused.result(), QDialog::Accepted);
+    EXPECT_EQ(messages, std::vector<std::string>{Text("IDS_CDlgColorSet_str9")});
 }
 
 // A replayed trend file: the wheel zooms around the pointer, dragging pans, the zoom
