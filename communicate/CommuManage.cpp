@@ -103,8 +103,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
                                                  queued->enState == TASK_STATE_FINISHED);
     if (queued == nullptr || (answering && CarriesNewValues(*queued, task))) {
         // The newer values go out in a task of their own after it.
-        m_queues[task.enType].push_back(task);
-        m_sortQuiet = false;
+        TaskList& queue = m_queues[task.enType];
+        queue.push_back(tagQueuedTask{task});
+        queue.back().nOrder = ++m_tailOrder;
+        if (task.enType == TASK_TYPE_CYCLE_SORTED)
+            IndexSorted(std::prev(queue.end()));
     } else {
         if (CarriesNewValues(*queued, task)) {
             queued->nCount = task.nCount;
@@ -205,7 +208,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, uint16_t wValue) {
                 break;
             case 1:
                 task.nCycleTime = wValue;
-                m_sortQuiet = false;
+                m_overdueStale = true;
                 break;
             case 2:
                 task.wTimeOut = wValue;
@@ -381,7 +384,6 @@ void CCommuManage::CleanCurrentTask() {
 
 void CCommuManage::ThreadProc_Manage() {
     int q = 0;
-    m_idle = 0;
     while (!m_stop) {
         if (m_state.load() != COMMU_STATE_CONNECTED) {
             WaitForEvent();
@@ -405,7 +407,7 @@ void CCommuManage::ThreadProc_Manage() {
 }
 
 int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
-    tagTaskItem& head = m_queues[q].front();
+    tagQueuedTask& head = m_queues[q].front();
     switch (head.enState) {
     case TASK_STATE_READY:
         return ServeReady(lock, q, head);
@@ -420,35 +422,85 @@ int CCommuManage::ServeHead(std::unique_lock<CRecursiveLock>& lock, int q) {
         return ServeSuspended(lock, q);
     case TASK_STATE_REMOVE:
     default:
-        m_queues[q].pop_front();
+        PopHead(q);
         return q + 1;
     }
 }
 
-int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
+int CCommuManage::ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagQueuedTask& head) {
     const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    if (IsCyclic(q) && head.nLastTime != 0) {
-        // After a time-out the task rests its time-out, after an accepted answer its
-        // period; after any other result it goes again at once.
-        std::optional<uint32_t> interval;
-        if (m_result == RESULT_ACCEPTED)
-            interval = head.nCycleTime;
-        else if (m_result == RESULT_NO_ANSWER)
-            interval = head.wTimeOut;
-        if (interval && now - head.nLastTime < *interval) {
+    if (IsCyclic(q) && TimeToDue(head, now) > 0) {
+        if (!m_queues[TASK_TYPE_ONCE_FIRST].empty() || !m_queues[TASK_TYPE_ONCE].empty()) {
             RotateHead(q);
-            if (m_queues[0].empty() && m_queues[1].empty()) {
-                const size_t cyclic = m_queues[2].size() + m_queues[3].size();
-                if (static_cast<size_t>(++m_idle) >= cyclic) {
-                    m_idle = 0;
-                    WaitForNextDueTask(lock);
-                }
-            }
             return q + 1;
         }
+        return VisitCyclicQueues(lock, q, now);
     }
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        UnindexSorted(m_queues[q].begin());
     head.nLastTime = now;
+    head.nSentAt = Timeline(now);
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        IndexSorted(m_queues[q].begin());
     return SendHead(lock, q, head);
+}
+
+uint32_t CCommuManage::TimeToDue(const tagTaskItem& task, uint32_t now) const {
+    if (task.nLastTime == 0)
+        return 0;
+    // After a time-out the task rests its time-out, after an accepted answer its period;
+    // after any other result it goes again at once.
+    uint32_t interval = 0;
+    if (m_result == RESULT_ACCEPTED)
+        interval = task.nCycleTime;
+    else if (m_result == RESULT_NO_ANSWER)
+        interval = task.wTimeOut;
+    const uint32_t elapsed = now - task.nLastTime;
+    return elapsed < interval ? interval - elapsed : 0;
+}
+
+int CCommuManage::VisitCyclicQueues(std::unique_lock<CRecursiveLock>& lock, int q, uint32_t now) {
+    // The visits the worker would make in turn to the heads of the two cyclic queues,
+    // rotating the heads that are not due, made in one go under one lock and one
+    // reading of the clock, until each queue's head has been seen as often as the queue
+    // holds tasks (the shorter queue may go round more than once, as it would in turn).
+    std::array<size_t, kQueueCount> unseen{};
+    for (int cyclic : {int(TASK_TYPE_CYCLE), int(TASK_TYPE_CYCLE_SORTED)})
+        unseen[cyclic] = m_queues[cyclic].size();
+    std::optional<uint32_t> soonest;
+    for (int cur = q; unseen[TASK_TYPE_CYCLE] + unseen[TASK_TYPE_CYCLE_SORTED] > 0;
+         cur = cur == TASK_TYPE_CYCLE ? TASK_TYPE_CYCLE_SORTED : TASK_TYPE_CYCLE) {
+        TaskList& queue = m_queues[cur];
+        if (queue.empty())
+            continue;
+        if (unseen[cur] > 0)
+            --unseen[cur];
+        tagTaskItem& head = queue.front();
+        switch (head.enState) {
+        case TASK_STATE_READY:
+            if (const uint32_t left = TimeToDue(head, now); left > 0) {
+                soonest = std::min(soonest.value_or(left), left);
+                RotateHead(cur);
+                break;
+            }
+            return cur; // due: the next visit serves it
+        case TASK_STATE_SUSPENDED:
+            RotateHead(cur);
+            break;
+        case TASK_STATE_REMOVE:
+            PopHead(cur);
+            break;
+        default:
+            return cur;
+        }
+    }
+    // Every cyclic task was seen not due.
+    lock.unlock();
+    if (!soonest)
+        WaitForEvent();
+    else
+        WaitForEventUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(*soonest));
+    return q;
 }
 
 int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head) {
@@ -529,38 +581,61 @@ int CCommuManage::ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q) 
 
 void CCommuManage::RotateHead(int q) {
     TaskList& queue = m_queues[q];
+    queue.front().nOrder = ++m_tailOrder;
     queue.splice(queue.end(), queue, queue.begin());
+}
+
+void CCommuManage::PopHead(int q) {
+    if (q == TASK_TYPE_CYCLE_SORTED)
+        UnindexSorted(m_queues[q].begin());
+    m_queues[q].pop_front();
 }
 
 void CCommuManage::ErgodicList() {
     TaskList& queue = m_queues[TASK_TYPE_CYCLE_SORTED];
     if (queue.size() <= 1)
         return;
-    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    // A walk that found nothing overdue knows when the first task can be: until then the
-    // walk would find nothing again, so a long queue is not walked after every answer.
-    if (m_sortQuiet && now >= m_sortQuietFrom && now < m_sortQuietUntil)
+    if (m_overdueStale)
+        RebuildSortedIndex();
+    const int64_t now = Timeline(static_cast<uint32_t>(UserGetMillisecond()));
+    // The largest overdue time is the smallest key; of equal ones the first in the queue.
+    if (m_overdue.empty() || m_overdue.begin()->first >= now)
         return;
-    auto mostOverdue = queue.end();
-    int64_t largest = 0;
-    int64_t quiet = CLocalClock::kMillisecondsPerDay;
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        const int64_t overdue = ElapsedSince(now, it->nLastTime) - int64_t(it->nCycleTime);
-        if (overdue > largest) {
-            largest = overdue;
-            mostOverdue = it;
-        }
-        quiet = std::min(quiet, 1 - overdue);
-    }
-    m_sortQuiet = mostOverdue == queue.end();
-    if (!m_sortQuiet) {
-        queue.splice(queue.begin(), queue, mostOverdue);
-        return;
-    }
-    m_sortQuietFrom = now;
-    // Not past midnight, where elapsed times start over.
-    m_sortQuietUntil = static_cast<uint32_t>(
-        std::min<int64_t>(int64_t(now) + quiet, CLocalClock::kMillisecondsPerDay));
+    const auto [from, to] = m_overdue.equal_range(m_overdue.begin()->first);
+    const auto first = std::min_element(from, to, [](const auto& a, const auto& b) {
+                           return a.second->nOrder < b.second->nOrder;
+                       })->second;
+    first->nOrder = --m_headOrder;
+    queue.splice(queue.begin(), queue, first);
+}
+
+int64_t CCommuManage::Timeline(uint32_t millisecondOfDay) {
+    if (millisecondOfDay < m_lastMs)
+        m_dayBase += CLocalClock::kMillisecondsPerDay;
+    m_lastMs = millisecondOfDay;
+    return m_dayBase + millisecondOfDay;
+}
+
+void CCommuManage::IndexSorted(TaskList::iterator task) {
+    // A task never sent counts from midnight, as its time of day 0 says.
+    task->nDueKey = (task->nLastTime == 0 ? m_dayBase : task->nSentAt) + task->nCycleTime;
+    m_overdue.emplace(task->nDueKey, task);
+}
+
+void CCommuManage::UnindexSorted(TaskList::iterator task) {
+    const auto [from, to] = m_overdue.equal_range(task->nDueKey);
+    const auto entry =
+        std::find_if(from, to, [&](const auto& indexed) { return indexed.second == task; });
+    if (entry != to)
+        m_overdue.erase(entry);
+}
+
+void CCommuManage::RebuildSortedIndex() {
+    m_overdue.clear();
+    m_overdueStale = false;
+    TaskList& queue = m_queues[TASK_TYPE_CYCLE_SORTED];
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        IndexSorted(it);
 }
 
 bool CCommuManage::AnyTaskInState(enTaskState enState) const {
@@ -578,28 +653,4 @@ void CCommuManage::WaitForEvent() {
 
 void CCommuManage::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
     m_wake.WaitUntil(deadline);
-}
-
-void CCommuManage::WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock) {
-    const uint32_t now = static_cast<uint32_t>(UserGetMillisecond());
-    std::optional<uint32_t> soonest;
-    for (int q : {int(TASK_TYPE_CYCLE), int(TASK_TYPE_CYCLE_SORTED)}) {
-        for (const tagTaskItem& task : m_queues[q]) {
-            if (task.enState == TASK_STATE_SUSPENDED)
-                continue;
-            uint32_t left = 0;
-            const uint32_t interval = m_result == RESULT_ACCEPTED    ? task.nCycleTime
-                                      : m_result == RESULT_NO_ANSWER ? task.wTimeOut
-                                                                     : 0;
-            if (task.enState == TASK_STATE_READY && task.nLastTime != 0 &&
-                now - task.nLastTime < interval)
-                left = interval - (now - task.nLastTime);
-            soonest = std::min(soonest.value_or(left), left);
-        }
-    }
-    lock.unlock();
-    if (!soonest)
-        WaitForEvent();
-    else if (*soonest > 0)
-        WaitForEventUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(*soonest));
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 
 class CCommuEthernetUDP;
@@ -75,7 +76,13 @@ public:
     static unsigned long UserGetMillisecond();
 
 private:
-    using TaskList = std::list<tagTaskItem>;
+    // A queued task with what the re-sort of queue 3 keeps of it.
+    struct tagQueuedTask : tagTaskItem {
+        int64_t nSentAt = 0; // the last send on the worker's timeline (Timeline())
+        int64_t nDueKey = 0; // its key in the overdue index: last send + period
+        int64_t nOrder = 0;  // ascending from head to tail of its queue
+    };
+    using TaskList = std::list<tagQueuedTask>;
 
     static void SFunCallback_State(void* pOwner, enCommuType enType, enCommuState enState);
     static void SFunCallback_RecvNormal(void* pOwner, enCommuType enType, const uint8_t* pData,
@@ -97,23 +104,36 @@ private:
     void ThreadProc_Manage();
     // One visit of queue q; returns the next q.
     int ServeHead(std::unique_lock<CRecursiveLock>& lock, int q);
-    int ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    int ServeReady(std::unique_lock<CRecursiveLock>& lock, int q, tagQueuedTask& head);
     int SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
+    // Milliseconds until a cyclic task is due under the last transaction's result; 0 due.
+    uint32_t TimeToDue(const tagTaskItem& task, uint32_t now) const;
+    // With no one-shot task queued and the head of cyclic queue q not due: serves the
+    // visits to the cyclic queues up to the first due head, or waits for the first task
+    // to fall due after a pass that found none; returns the next q.
+    int VisitCyclicQueues(std::unique_lock<CRecursiveLock>& lock, int q, uint32_t now);
     int ServeWaiting(std::unique_lock<CRecursiveLock>& lock, int q, tagTaskItem& head);
     int ServeFinished(int q, tagTaskItem& head);
     int ServeSuspended(std::unique_lock<CRecursiveLock>& lock, int q);
     size_t BuildRequest(const tagTaskItem& task);
     void RotateHead(int q);
+    void PopHead(int q);
+    // Moves the first task with the largest overdue time (above 0) to the head of queue 3.
     void ErgodicList();
+    // Milliseconds on a clock that never runs back: the local time of day, one day added
+    // each time it does (midnight, or the clock set back). Worker thread only.
+    int64_t Timeline(uint32_t millisecondOfDay);
+    // The tasks of queue 3 by last send + period, so that the re-sort does not walk the
+    // queue; rebuilt when a caller changed a period.
+    void IndexSorted(TaskList::iterator task);
+    void UnindexSorted(TaskList::iterator task);
+    void RebuildSortedIndex();
     void UpdateCurrentTask(enTaskState enState);
     void CleanCurrentTask();
 
     // Waiting for the next event, never with the lock held.
     void WaitForEvent();
     void WaitForEventUntil(std::chrono::steady_clock::time_point deadline);
-    // After a pass over cyclic tasks that were all not yet due: waits for the first
-    // one to fall due, or for an event.
-    void WaitForNextDueTask(std::unique_lock<CRecursiveLock>& lock);
     bool AnyTaskInState(enTaskState enState) const;
     bool AllQueuesEmpty() const;
 
@@ -133,12 +153,12 @@ private:
 
     std::array<TaskList, kQueueCount> m_queues;
     tagTaskItem m_current{};
-    int m_idle = 0;
-    // Set by a re-sort of queue 3 that found no task overdue: from .. until (milliseconds
-    // of the day) none can be. Cleared when a task is added or a period changes.
-    bool m_sortQuiet = false;
-    uint32_t m_sortQuietFrom = 0;
-    uint32_t m_sortQuietUntil = 0;
+    std::multimap<int64_t, TaskList::iterator> m_overdue; // queue 3
+    bool m_overdueStale = false;
+    int64_t m_headOrder = 0;
+    int64_t m_tailOrder = 0;
+    uint32_t m_lastMs = 0;
+    int64_t m_dayBase = 0;
 
     CRecursiveLock m_oscilloLock; // guards the consumer and is held while it runs
     PFN_OSCILLO_CALLBACK m_pfnOscillo = nullptr;

@@ -2,10 +2,13 @@
 
 #include "AboutDlg.h"
 #include "CommandIds.h"
+#include "DlgCompareCode.h"
+#include "DlgFindCode.h"
 #include "DlgLoadPass.h"
 #include "DlgPass.h"
 #include "DlgSet.h"
 #include "DlgTypeError.h"
+#include "FaultNotice.h"
 #include "FormViewPane.h"
 #include "HelpContext.h"
 #include "KSLanHandle.h"
@@ -256,6 +259,10 @@ void CMainFrame::RegisterRoutes() {
         UpdateStatus();
         if ((arg & 0xFFFF) == kNoticeModelMismatchLow)
             ShowTypeError();
+        if ((arg & 0xFFFF) == kNoticeFaultLow)
+            if (const auto info = m_holder.InfoOf(reinterpret_cast<CMachine*>(machine)))
+                m_faultNotice->OnFault(reinterpret_cast<CMachine*>(machine), info->strKey,
+                                       int32_t(arg >> 16));
     });
     m_router.Register(WM_MACHINE_LINK_STATE, this, [this](uint32_t, uintptr_t machine, intptr_t) {
         const auto* drive = reinterpret_cast<const CMachine*>(machine);
@@ -365,6 +372,16 @@ void CMainFrame::CreateStatusBar() {
         m_status[i]->setMinimumWidth(i == STATUS_NOTICE ? 260 : 110);
         statusBar()->addPermanentWidget(m_status[i], i == STATUS_NOTICE ? 1 : 0);
     }
+    // A new fault of any drive stays in view until it is clicked, which shows its faults.
+    m_faultNotice = new CFaultNotice(&m_lan, this);
+    statusBar()->addWidget(m_faultNotice);
+    connect(m_faultNotice, &CFaultNotice::acknowledged, this, [this](CMachine* machine) {
+        if (!m_holder.Contains(machine))
+            return;
+        m_projectView->SelectMachine(machine);
+        m_bottom->Activate(0);
+        Dock("CFormViewPane")->show();
+    });
 }
 
 void CMainFrame::CreateDocks() {
@@ -443,6 +460,33 @@ void CMainFrame::RegisterCommands() {
     RegisterCommand(ID_HELP_HELP, [this] { OnHelp(); });
     RegisterCommand(ID_EXTEND_ENTER, [this] { OnExtendEnter(); });
     RegisterCommand(ID_EXTEND_LEAVE, [this] { SetExtendedMode(false); });
+    RegisterCommand(ID_FUNCCODE_COMPARE, [this] {
+        CMachine* drive = m_projectView->SelectedMachine();
+        if (!m_holder.Contains(drive))
+            return;
+        CDlgCompareCode compare(*drive, &m_lan, this);
+        if (compare.ReadFirst([this](uint32_t message, QObject* owner, auto handler) {
+                m_router.Register(message, owner, std::move(handler));
+            })) {
+            compare.Fill();
+            CShellPrompt::RunDialog(compare);
+        }
+    });
+    // One find dialog at a time; closing it deletes it. The parameter found selects its
+    // group in the project tree.
+    RegisterCommand(ID_FUNCCODE_FIND, [this, find = QPointer<CDlgFindCode>()]() mutable {
+        if (!find)
+            find = new CDlgFindCode([this] { return m_projectView->SelectedMachine(); },
+                                    [this](CMachine* drive, int group, int) {
+                                        QTreeWidgetItem* top = m_projectView->DriveItem(drive);
+                                        for (int i = 0; top && i < top->childCount(); ++i)
+                                            if (CProjectView::ItemOf(top->child(i)).nGroup == group)
+                                                m_projectView->setCurrentItem(top->child(i));
+                                    },
+                                    &m_lan, this);
+        find->show();
+        find->raise();
+    });
 }
 
 void CMainFrame::LabelMenus() {
@@ -695,9 +739,8 @@ void CMainFrame::UpdateCommandStates() {
         m_actions[id]->setEnabled(open);
     for (int id : {ID_MENU_OPERATE_ONLINE, ID_MENU_OPERATE_OFFLINE})
         m_actions[id]->setEnabled(drive);
-    // Compare and find arrive with the parameter views.
     for (int id : {ID_FUNCCODE_COMPARE, ID_FUNCCODE_FIND})
-        m_actions[id]->setEnabled(false);
+        m_actions[id]->setEnabled(drive);
     for (const auto& [id, tab] : kTabCommands)
         m_actions[id]->setChecked(m_bottom->IsTabShown(tab));
     m_actions[ID_VIEW_CLASSVIEW]->setChecked(Dock("CProjectViewPane")->isVisible());
@@ -768,6 +811,7 @@ void CMainFrame::CloseDriveViews(CMachine* machine) {
     // The panes let go of a drive before it goes.
     if (!machine || m_selection->Current() == machine)
         m_selection->Select(nullptr);
+    m_faultNotice->Forget(machine);
     for (QMdiSubWindow* child : m_mdi->subWindowList())
         if (!machine || child->property(kPropMachine).value<quintptr>() == quintptr(machine))
             delete child;
