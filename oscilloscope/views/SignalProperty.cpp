@@ -11,10 +11,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <iterator>
+
 namespace {
 
-// Pen styles in list order (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot).
-constexpr int kPenStyles = 5;
+// Pen styles in list order: solid, dash, dot, dash-dot, dash-dot-dot.
+constexpr const char* kPenStyleKeys[] = {"IDS_CSignalProperty_str10", "IDS_CSignalProperty_str11",
+                                         "IDS_CSignalProperty_str12", "IDS_CSignalProperty_str13",
+                                         "IDS_CSignalProperty_str14"};
+constexpr int kPenStyles = int(std::size(kPenStyleKeys));
 
 } // namespace
 
@@ -45,8 +50,8 @@ CSignalProperty::CSignalProperty(const CKSLanHandle* lan, tagOscChannel& channel
     connect(buttons, &QDialogButtonBox::accepted, this, &CSignalProperty::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSignalProperty::reject);
     form->addRow(buttons);
-    for (int i = 0; i < kPenStyles; ++i)
-        m_style->addItem(Text("IDS_CSignalProperty_str" + std::to_string(10 + i)));
+    for (const char* key : kPenStyleKeys)
+        m_style->addItem(Text(key));
     ApplyDialogStrings();
     for (size_t i = 0; i < labels.size(); ++i)
         fields[i].first->setAccessibleName(labels[i]->text());
