@@ -1,7 +1,11 @@
 // Saves a picture of the oscilloscope window while it samples a simulated drive over UDP
-// (8 channels, the drive running), in every shipped language (see ScreenshotRun.h):
+// (8 channels, the drive running), and its dialogs, in every shipped language (see
+// ScreenshotRun.h):
 //   OscScreenshots <data folder> <output folder>
 #include "DatabaseLoader.h"
+#include "DlgAddSingal.h"
+#include "DlgColorSet.h"
+#include "DlgTimeAxis.h"
 #include "FormViewFrameOsci.h"
 #include "FormviewOsciListBar.h"
 #include "IniProfile.h"
@@ -17,6 +21,7 @@
 #include "ProjectHolder.h"
 #include "ScreenshotRun.h"
 #include "SettingStore.h"
+#include "SignalProperty.h"
 #include "SimProcess.h"
 #include "Trend.h"
 
@@ -26,6 +31,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <unistd.h>
 
@@ -137,6 +143,15 @@ int main(int argc, char** argv) {
             scope.Trend().SetCursors(300, 250, true);
             scope.ListBar()->Refresh();
             SaveScreenshot(scope, run.out, "FormviewOsciView" + suffix);
+            CDlgAddSingal chooser(&lan, COscData::Instance(), scope.Acquisition());
+            chooser.Tree()->expandAll();
+            SaveScreenshot(chooser, run.out, "CDlgAddSingal" + suffix);
+            CSignalProperty property(&lan, COscData::Instance().Channel(3), false);
+            SaveScreenshot(property, run.out, "CSignalProperty" + suffix);
+            CDlgTimeAxis time(&lan, scope.Trend().SpanSeconds());
+            SaveScreenshot(time, run.out, "CDlgTimeAxis" + suffix);
+            CDlgColorSet colors(&lan, tagOscColorSet{}, "");
+            SaveScreenshot(colors, run.out, "CDlgColorSet" + suffix);
             scope.Stop();
             WaitFor([&] { return !scope.Sampling(); }, 5000);
         }
