@@ -96,6 +96,29 @@ int COscData::TakeSignal(const tagSignalTable& table, int row, const tagOscDrive
     return slot;
 }
 
+bool COscData::AttachRow(int index, const tagSignalTable& table) {
+    if (index < 0 || index >= kOscChannels || !m_channels[index].bUsed)
+        return false;
+    tagOscChannel& channel = m_channels[index];
+    if (channel.nSignal < 0 || channel.nSignal >= static_cast<int>(table.entries.size()))
+        return false;
+    const tagOscChannel kept = channel;
+    tagOscDrive drive;
+    drive.nPosition = kept.nDrive - 1;
+    drive.model = kept.szModel;
+    drive.subType = kept.szSubType;
+    drive.nLinkKind = kept.nLinkKind;
+    FillFromRow(channel, table.entries[static_cast<size_t>(kept.nSignal)], drive);
+    channel.nShowMax = kept.nShowMax;
+    channel.nShowMin = kept.nShowMin;
+    channel.nRadix = kept.nRadix;
+    channel.nAltMap = kept.nAltMap;
+    channel.nBitNo = kept.nBitNo;
+    channel.nAddr = kept.nAddr;
+    channel.fFactor = kept.fFactor;
+    return true;
+}
+
 // Which column of a signal row feeds which channel field: value A is the signal's
 // address, B its scale (the field after it its radix), C its bit number, D and E the
 // display maximum and minimum, the flag its bit kind, F its place in the drive's

@@ -70,6 +70,11 @@ public:
     // Puts a channel read from a file into slot `index` (0 … 19) in use, with its key;
     // the slot is released first and keeps its ring. False for a slot outside 0 … 19.
     bool RestoreChannel(int index, const tagOscChannel& channel);
+    // A channel read from a file takes from its signal table row (nSignal) what files do
+    // not carry: the signal's name, scale, scaling type and row. What the file carried
+    // (range, factor, radix, colour, pen, drive) stays. False for a free slot or a row
+    // outside the table.
+    bool AttachRow(int index, const tagSignalTable& table);
     // Empties every ring and forgets what the channels received (keys, seen range).
     void ResetSamples();
 

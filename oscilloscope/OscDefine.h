@@ -20,6 +20,9 @@ inline constexpr int kOscRatedRefs = 64;
 // No 16-bit sample can take this value, so it marks slots never written.
 inline constexpr int32_t EMPTY_SAMPLE = 0x10000;
 
+// A word of a drive's value table that has not been read.
+inline constexpr uint16_t kOscUnknownWord = 0xFFFF;
+
 // Limits of the channel texts, in UTF-16 units as the records hold them.
 inline constexpr size_t kOscSourceUnits = 100;
 inline constexpr size_t kOscNoteUnits = 320;

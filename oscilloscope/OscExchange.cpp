@@ -80,6 +80,21 @@ void COscExchange::Stop() {
     }
 }
 
+void COscExchange::Abandon() {
+    const int count = [&] {
+        std::lock_guard lock(m_lock);
+        return static_cast<int>(m_drives.size());
+    }();
+    for (int n = 1; n <= count; ++n) {
+        IOscDrive* drive = Drive(n);
+        if (!drive || !Running(n))
+            continue;
+        if (!drive->IsEthernet())
+            drive->StopPolling();
+        OnStopped(n);
+    }
+}
+
 bool COscExchange::RequestOwnSetup(int driveNumber) {
     IOscDrive* drive = Drive(driveNumber);
     if (!drive)

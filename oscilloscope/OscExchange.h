@@ -54,6 +54,9 @@ public:
     // Writes the stop command to every streaming drive still running; polled drives stop
     // at once.
     void Stop();
+    // Gives up on the drives still running (a stop that no drive answers): polled drives
+    // stop, streaming ones are taken as stopped, and acquisition ends as on their stop.
+    void Abandon();
     // Asks a drive for its own channel setup (the channel set must be cleared already);
     // false when the request could not be queued (device-driven mode is left again).
     bool RequestOwnSetup(int driveNumber);

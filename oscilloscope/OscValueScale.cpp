@@ -1,5 +1,6 @@
 #include "OscValueScale.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,8 @@ std::optional<double> ByFactor(const tagOscChannel& c, int64_t raw) {
 
 std::optional<double> ByRated(const tagOscChannel& c, int64_t raw, double offset) {
     const double divisor = double(c.nRatedDivisor[0]) * double(c.nUnitDivisor);
-    if (!c.pRated[0] || divisor == 0.0)
+    // 0xFFFF: the drive's value table has not read the rated value yet.
+    if (!c.pRated[0] || *c.pRated[0] == kOscUnknownWord || divisor == 0.0)
         return std::nullopt;
     return double(raw) * (double(*c.pRated[0]) + offset) / divisor;
 }
@@ -66,4 +68,32 @@ std::string OscValueText(const tagOscChannel& channel, int64_t raw, bool replay)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", OscDecimals(channel), *value);
     return text;
+}
+
+std::optional<int32_t> OscRawValue(const tagOscChannel& channel, double value, bool replay) {
+    value += value > 0.0 ? 0.005 : value < 0.0 ? -0.005 : 0.0;
+    double raw = 0.0;
+    const int type = channel.nScaleType;
+    const bool byFactor = type == 1 || type == 3 || (replay && type >= 2 && type <= 6);
+    if (type == 0) {
+        const int divisor = std::abs(int(channel.nDecimal));
+        raw = value * (divisor == 0 ? 1 : divisor);
+    } else if (byFactor) {
+        if (channel.fFactor == 0.0f)
+            return std::nullopt;
+        raw = value * channel.nUnitDivisor / double(channel.fFactor);
+    } else if (type >= 2 && type <= 6 && type != 3) {
+        if (!channel.pRated[0] || *channel.pRated[0] == kOscUnknownWord)
+            return std::nullopt;
+        const double rated = double(*channel.pRated[0]) + (type == 5 ? 2000.0 : 0.0);
+        if (rated == 0.0)
+            return std::nullopt;
+        raw = value * channel.nUnitDivisor * channel.nRatedDivisor[0] / rated;
+    } else {
+        return std::nullopt;
+    }
+    raw = std::trunc(raw);
+    if (!std::isfinite(raw) || raw > INT32_MAX || raw < INT32_MIN)
+        return std::nullopt;
+    return static_cast<int32_t>(raw);
 }

@@ -17,3 +17,7 @@ int OscDecimals(const tagOscChannel& channel);
 // The scaled value as text ("%d" for integer display, else "%.*f"); empty for an empty
 // sample or a value that cannot be scaled.
 std::string OscValueText(const tagOscChannel& channel, int64_t raw, bool replay);
+// The raw value of a value the user typed: rounded away from zero by 0.005, then scaled
+// back by the channel's type and truncated; none when the channel lacks what its type
+// needs or the result leaves 32 bits.
+std::optional<int32_t> OscRawValue(const tagOscChannel& channel, double value, bool replay);

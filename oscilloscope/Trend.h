@@ -87,6 +87,7 @@ public:
     void SetLive(bool live) { m_live = live; }
     bool Live() const { return m_live; }
     void SetStartTime(const tagLocalTime& start) { m_start = start; }
+    const tagLocalTime& StartTime() const { return m_start; }
     void SetPeriod(int32_t periodMs) { m_period = periodMs > 0 ? periodMs : kDefaultPeriod; }
     int32_t Period() const { return m_period; }
     void SetSpanSeconds(float seconds) { m_fSpan = seconds; }

@@ -777,7 +777,9 @@ void CMainFrame::OpenTreeItem(CMachine* machine, int kind, int group) {
         return;
     }
     for (QMdiSubWindow* child : m_mdi->subWindowList())
-        if (child->property(kPropMachine).value<quintptr>() == quintptr(machine) &&
+        // The oscilloscope shows the whole project: one window, whichever drive opens it.
+        if ((kind == TREE_OSCILLO ||
+             child->property(kPropMachine).value<quintptr>() == quintptr(machine)) &&
             child->property(kPropKind).toInt() == kind &&
             child->property(kPropGroup).toInt() == group) {
             m_mdi->setActiveSubWindow(child);

@@ -1,5 +1,6 @@
 #include "ViewFactory.h"
 
+#include "FormViewFrameOsci.h"
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
 #include "FormViewRunParam.h"
@@ -21,6 +22,7 @@
 #include "ShellPrompt.h"
 #include "ViewControl.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -28,6 +30,31 @@
 #include <string>
 
 namespace {
+
+// The main frame whose messages the context's router dispatches.
+CMainFrame* FrameOf(const tagViewContext& context) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<CMainFrame*>(widget);
+            frame && &frame->Router() == &context.router)
+            return frame;
+    return nullptr;
+}
+
+// The oscilloscope samples the drives of the whole project: it tells the frame while it
+// samples and lets go of a drive before the drive leaves.
+QWidget* BuildOsciView(const tagViewContext& context, QWidget* parent) {
+    auto* view = new CFormViewFrameOsci(context.lan, context.holder, parent);
+    for (uint32_t message : {WM_MACHINE_WRITE_DONE, WM_MACHINE_LINK_STATE})
+        context.router.Register(message, view, [view](uint32_t m, uintptr_t w, intptr_t l) {
+            view->OnMachineMessage(m, w, l);
+        });
+    if (CMainFrame* frame = FrameOf(context)) {
+        view->SetSamplingHook([frame](bool sampling) { frame->SetSampling(sampling); });
+        QObject::connect(&frame->Commands(), &CProjectCommands::closeDriveViews, view,
+                         &CFormViewFrameOsci::OnDriveLeaving);
+    }
+    return view;
+}
 
 // The program as the monitoring views see it.
 tagMonitorHost MonitorHost(const tagViewContext& context, QWidget* parent) {
@@ -136,6 +163,7 @@ const std::map<std::string, CViewFactory::Builder>& Builders() {
         {"CFormViewHistoryAlarm", FollowSelection<CFormViewHistoryAlarm>},
         {"CFormViewHistoryStatus", FollowSelection<CFormViewHistoryStatus>},
         {"CFormViewRunPara", FollowSelection<CFormViewRunParam>},
+        {"CFormviewOsciView", BuildOsciView},
         {"CFormviewStatus", FollowSelection<CFormviewStatus>},
         {"CFormviewUnit", FollowSelection<CFormviewUnit>},
     };

@@ -168,6 +168,20 @@ TEST_F(OscExchangeTest, StoppingTheLastDriveEndsAcquisition) {
     EXPECT_EQ(segments[0].nEndKey, 3u);
 }
 
+TEST_F(OscExchangeTest, AbandonedDrivesStopWithoutTheirAnswer) {
+    exchange.Start();
+    for (uint32_t reg : {0x3200, 0x3212, 0x3400, 0x3220})
+        exchange.OnTaskDone(1, reg, true);
+    exchange.Stop(); // the streaming drive never answers its stop
+    ASSERT_TRUE(exchange.AnyRunning());
+    exchange.Abandon();
+    EXPECT_FALSE(exchange.AnyRunning());
+    EXPECT_FALSE(intake.Running());
+    EXPECT_EQ(stoppedHooks, 1);
+    exchange.Abandon(); // nothing runs: no second end
+    EXPECT_EQ(stoppedHooks, 1);
+}
+
 TEST_F(OscExchangeTest, ADrivesOwnSetupIsRequestedByModel) {
     EXPECT_TRUE(exchange.RequestOwnSetup(3));
     EXPECT_EQ(vx7100.writes, (Writes{0x3202, 0x2004}));
