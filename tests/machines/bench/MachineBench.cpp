@@ -9,6 +9,7 @@
 //      (three by default); the medians are compared.
 // Usage: MachineBench [seconds of each run, default 10] [turns, default 3] [drives, default
 //        256: one in eight on a serial line, the rest on UDP]
+//        MachineBench upload: only the uploads (1.), with eight simulated drives
 #include "CommuAction.h"
 #include "CommuManage.h"
 #include "ConverterFile.h"
@@ -450,9 +451,12 @@ tagCpuRun MachineRun(const tagPlant& plant, int seconds, const std::string& fold
 }
 
 int main(int argc, char** argv) {
-    const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool uploadsOnly = argc > 1 && std::string(argv[1]) == "upload";
+    const int runSeconds = argc > 1 && !uploadsOnly ? std::max(1, std::atoi(argv[1])) : 10;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int driveCount = argc > 3 ? std::clamp(std::atoi(argv[3]), 8, 1000) : 256;
+    const int driveCount = uploadsOnly ? 8
+                           : argc > 3  ? std::clamp(std::atoi(argv[3]), 8, 1000)
+                                       : 256;
     constexpr int kRounds = 9;
     tagPlant plant;
     plant.serialLines = driveCount / 8 / tagPlant::kDrivesPerLine;
@@ -517,6 +521,12 @@ int main(int argc, char** argv) {
     const auto serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
     const auto serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
     Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds));
+    if (uploadsOnly) {
+        sim.Stop();
+        for (auto& serialSim : serialSims)
+            serialSim->Stop();
+        return 0;
+    }
 
     // Raw CPU per transaction: ten-register reads, one after the other.
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
