@@ -56,6 +56,16 @@ public:
     // Takes the transport lock, so never call it with a lock that answers need.
     virtual bool SendFrame(const uint8_t* pData, int nLength);
 
+    // Lets the thread that waits for the answers (a manager's worker) read them itself
+    // through AnswerFd and ReadAnswers; the link then starts no receive thread. Before
+    // Connect; false for a link that cannot be read so.
+    bool LetWaiterRead();
+    // The descriptor on which answers arrive while connected, else -1.
+    virtual int AnswerFd() const { return -1; }
+    // Reads what has arrived in one call and delivers it on the calling thread; false
+    // when the link reported readable but could not be read (it went away).
+    virtual bool ReadAnswers() { return false; }
+
     void SetBufSize_SendNormal(int nSize);
     void SetBufSize_RecvNormal(int nSize);
 
@@ -71,6 +81,8 @@ public:
     static void WaitForThreadFinish(CThreadHandle& thread);
 
 protected:
+    // Whether the link can be read by its waiter (LetWaiterRead).
+    virtual bool CanWaiterRead() const { return false; }
     virtual void ThreadProc_SendNormal() = 0;
     virtual void ThreadProc_ReceiveNormal() = 0;
 
@@ -109,6 +121,7 @@ private:
 
     std::atomic<enCommuState> m_state{COMMU_STATE_DISCONNECTED};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_waiterReads{false};
     CEventFd m_stopEvent;
 
     mutable std::mutex m_slotMutex;
