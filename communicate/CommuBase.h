@@ -22,7 +22,8 @@ inline constexpr uint32_t kSenderSerial = 0xFFFFFFFF;
 
 // The common part of the transports: a one-frame hand-over slot from the manager to
 // the send thread, a receive buffer, the send and receive threads, the link state and
-// the callbacks into the owning manager.
+// the callbacks into the owning manager. A link whose waiter reads (LetWaiterRead) has
+// no receive thread: the manager's worker reads and delivers while it waits.
 //
 // Locks: m_lock (recursive) guards the buffers, state changes, each write to the wire
 // and each delivery, so the manager's answer handlers run inside it (order: transport,
