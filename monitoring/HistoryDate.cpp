@@ -41,6 +41,20 @@ tagHistoryDate CHistoryDate::AddDays(tagHistoryDate date, int days) {
     return date;
 }
 
+std::vector<tagHistoryDate> CHistoryDate::Range(const tagHistoryDate& from,
+                                                const tagHistoryDate& to, int maxDays) {
+    std::vector<tagHistoryDate> days;
+    if (!IsValid(from) || !IsValid(to))
+        return days;
+    for (tagHistoryDate day = from; static_cast<int>(days.size()) < maxDays;
+         day = AddDays(day, 1)) {
+        days.push_back(day);
+        if (day == to)
+            return days;
+    }
+    return {}; // the end lies before the start or too far after it
+}
+
 bool CHistoryDate::Today() {
     const tagLocalTime now = CLocalClock::Now();
     return Show({now.nYear, now.nMonth, now.nDay});

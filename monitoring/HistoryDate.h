@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 // A calendar date of the history views.
 struct tagHistoryDate {
@@ -25,6 +26,10 @@ public:
     static bool IsValid(const tagHistoryDate& date);
     // The date days later (earlier when negative), across month and year ends.
     static tagHistoryDate AddDays(tagHistoryDate date, int days);
+    // The days from one date to another, both included; empty when a date is invalid, the
+    // end lies before the start, or the range holds more than maxDays days.
+    static std::vector<tagHistoryDate> Range(const tagHistoryDate& from, const tagHistoryDate& to,
+                                             int maxDays);
 
     explicit CHistoryDate(ShowDay show) : m_show(std::move(show)) {}
 

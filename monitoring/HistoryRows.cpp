@@ -88,9 +88,9 @@ CRowTexts CHistoryRows::AlarmHandleRow(const tagRecordModel& model, const tagHis
 }
 
 bool CHistoryRows::ReadDay(CConverterFile& file, int type, const tagHistoryDate& date,
-                           std::vector<tagValueInfo>& records) {
+                           std::vector<tagValueInfo>& records, int first) {
     std::vector<tagValueInfo> copied;
-    if (!file.CopyByTime(type, date.nMonth, date.nDay, copied))
+    if (!file.CopyByTime(type, date.nMonth, date.nDay, copied, first))
         return false;
     records = std::move(copied);
     return true;

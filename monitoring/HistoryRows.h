@@ -34,9 +34,9 @@ public:
     static CRowTexts AlarmHandleRow(const tagRecordModel& model, const tagHistoryDate& date,
                                     const tagValueInfo& record);
 
-    // The records of a day file type (CConverterFile::DAY_FAULT, ...) and date, copied
-    // under the file's lock so the machine object may add records meanwhile. False, and
-    // records untouched, when the day's file cannot be read.
+    // The records of a day file type (CConverterFile::DAY_FAULT, ...) and date from index
+    // first on, copied under the file's lock so the machine object may add records
+    // meanwhile. False, and records untouched, when the day's file cannot be read.
     static bool ReadDay(CConverterFile& file, int type, const tagHistoryDate& date,
-                        std::vector<tagValueInfo>& records);
+                        std::vector<tagValueInfo>& records, int first = 0);
 };

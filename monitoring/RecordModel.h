@@ -2,6 +2,7 @@
 
 #include "DatabaseTypes.h"
 
+#include <memory>
 #include <string>
 
 class CModelData;
@@ -12,6 +13,7 @@ class CModelData;
 struct tagRecordModel {
     std::string model;                            // "VX7100", "eVARG", "VX410", ...
     const CModelData* data = nullptr;             // the model's tables, null while unknown
+    std::shared_ptr<const CModelData> keep;       // holds data when it came from the registry
     const tagMachineListRecord* record = nullptr; // the model's machine-list row
     int linkType = kLinkSerial;                   // kLinkSerial or kLinkEthernet
     bool hexNumbering = false;                    // the model numbers codes in hexadecimal

@@ -1,9 +1,11 @@
 #include "FormViewHistoryAlarm.h"
 
 #include "ConverterFile.h"
+#include "MachineDefine.h"
 
 CFormViewHistoryAlarm::CFormViewHistoryAlarm(const CKSLanHandle* lan, QWidget* parent)
-    : CHistoryListView(lan, CConverterFile::DAY_FAULT, "CFormViewHistoryAlarm", parent) {}
+    : CHistoryListView(lan, CConverterFile::DAY_FAULT, WM_MACHINE_FAULT_RECORD,
+                       "CFormViewHistoryAlarm", parent) {}
 
 void CFormViewHistoryAlarm::PrepareColumns() {
     m_columns = CFaultColumns::Build(Model());

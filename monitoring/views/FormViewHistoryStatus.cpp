@@ -1,9 +1,11 @@
 #include "FormViewHistoryStatus.h"
 
 #include "ConverterFile.h"
+#include "MachineDefine.h"
 
 CFormViewHistoryStatus::CFormViewHistoryStatus(const CKSLanHandle* lan, QWidget* parent)
-    : CHistoryListView(lan, CConverterFile::DAY_STATE, "CFormViewHistoryStatus", parent) {}
+    : CHistoryListView(lan, CConverterFile::DAY_STATE, WM_MACHINE_STATE_RECORD,
+                       "CFormViewHistoryStatus", parent) {}
 
 void CFormViewHistoryStatus::PrepareColumns() {
     m_entries = CHistoryRows::RecordedEntries(Model());

@@ -8,6 +8,7 @@
 #include "DlgPass.h"
 #include "DlgSet.h"
 #include "DlgTypeError.h"
+#include "FaultNotice.h"
 #include "FormViewPane.h"
 #include "HelpContext.h"
 #include "KSLanHandle.h"
@@ -258,6 +259,10 @@ void CMainFrame::RegisterRoutes() {
         UpdateStatus();
         if ((arg & 0xFFFF) == kNoticeModelMismatchLow)
             ShowTypeError();
+        if ((arg & 0xFFFF) == kNoticeFaultLow)
+            if (const auto info = m_holder.InfoOf(reinterpret_cast<CMachine*>(machine)))
+                m_faultNotice->OnFault(reinterpret_cast<CMachine*>(machine), info->strKey,
+                                       int32_t(arg >> 16));
     });
     m_router.Register(WM_MACHINE_LINK_STATE, this, [this](uint32_t, uintptr_t machine, intptr_t) {
         const auto* drive = reinterpret_cast<const CMachine*>(machine);
@@ -367,6 +372,16 @@ void CMainFrame::CreateStatusBar() {
         m_status[i]->setMinimumWidth(i == STATUS_NOTICE ? 260 : 110);
         statusBar()->addPermanentWidget(m_status[i], i == STATUS_NOTICE ? 1 : 0);
     }
+    // A new fault of any drive stays in view until it is clicked, which shows its faults.
+    m_faultNotice = new CFaultNotice(&m_lan, this);
+    statusBar()->addWidget(m_faultNotice);
+    connect(m_faultNotice, &CFaultNotice::acknowledged, this, [this](CMachine* machine) {
+        if (!m_holder.Contains(machine))
+            return;
+        m_projectView->SelectMachine(machine);
+        m_bottom->Activate(0);
+        Dock("CFormViewPane")->show();
+    });
 }
 
 void CMainFrame::CreateDocks() {
@@ -794,6 +809,7 @@ void CMainFrame::CloseDriveViews(CMachine* machine) {
     // The panes let go of a drive before it goes.
     if (!machine || m_selection->Current() == machine)
         m_selection->Select(nullptr);
+    m_faultNotice->Forget(machine);
     for (QMdiSubWindow* child : m_mdi->subWindowList())
         if (!machine || child->property(kPropMachine).value<quintptr>() == quintptr(machine))
             delete child;

@@ -20,6 +20,7 @@ class CProjectView;
 class CSelectedDrive;
 struct tagViewContext;
 class CDlgTypeError;
+class CFaultNotice;
 class CSettingStore;
 class QLabel;
 class QMdiArea;
@@ -59,6 +60,8 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     QDockWidget* Dock(const QString& objectName) const;
     QString StatusText(enStatusPart part) const;
+    // The notice of the newest unacknowledged fault in the status bar.
+    CFaultNotice* FaultNotice() const { return m_faultNotice; }
     // The model check's list of drives, while it is open.
     CDlgTypeError* TypeErrorDialog() const;
     // Opens the manual at the page of a help context (CHelpContext); views call it from
@@ -145,6 +148,7 @@ private:
     CSelectedDrive* m_selection;
     CProjectCommands* m_commands;
     QLabel* m_status[3] = {};
+    CFaultNotice* m_faultNotice = nullptr;
     QPointer<CDlgTypeError> m_typeError;
     bool m_sampling = false;
     bool m_resetRequested = false;

@@ -1,15 +1,83 @@
 #include "ViewFactory.h"
 
+#include "FormViewHistoryAlarm.h"
+#include "FormViewHistoryStatus.h"
+#include "FormViewRunParam.h"
+#include "FormviewAlarm.h"
+#include "FormviewAlarmHandle.h"
+#include "FormviewStatus.h"
+#include "FormviewUnit.h"
+#include "MainFrame.h"
+#include "MessageRouter.h"
 #include "PlaceholderView.h"
+#include "ProjectCommands.h"
+#include "ProjectHolder.h"
+#include "SelectedDrive.h"
 
 #include <map>
 #include <string>
 
 namespace {
 
+// The program as the monitoring views see it.
+tagMonitorHost MonitorHost(const tagViewContext& context, QWidget* parent) {
+    tagMonitorHost host;
+    host.lan = &context.lan;
+    host.listen = [&router = context.router](uint32_t message, QObject* owner,
+                                             tagMonitorHost::Handler handler) {
+        router.Register(message, owner, [handler](uint32_t, uintptr_t machine, intptr_t arg) {
+            handler(reinterpret_cast<CMachine*>(machine), arg);
+        });
+    };
+    CProjectHolder& holder = context.holder;
+    host.fileOf = [&holder](const CMachine* machine) -> CConverterFile* {
+        const auto info = holder.InfoOf(machine);
+        return info ? holder.Storage().FindConverterFile(info->strKey) : nullptr;
+    };
+    host.drives = [&holder] {
+        std::vector<CMachine*> drives;
+        for (size_t i = 0; i < holder.Count(); ++i)
+            drives.push_back(holder.Machine(i));
+        return drives;
+    };
+    host.nameOf = [&holder](const CMachine* machine) {
+        const auto info = holder.InfoOf(machine);
+        return info ? info->strKey : std::string();
+    };
+    host.openHelp = [](QWidget* from, int context) {
+        if (auto* frame = qobject_cast<CMainFrame*>(from->window()))
+            frame->OpenHelp(context);
+    };
+    // The panes are built inside the main frame, whose commands change the project.
+    if (auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr)
+        host.projectChanged = [frame](QObject* owner, std::function<void()> changed) {
+            QObject::connect(&frame->Commands(), &CProjectCommands::projectChanged, owner,
+                             std::move(changed));
+        };
+    return host;
+}
+
+// A monitoring view of a pane: it shows the selected drive and lets go of a drive
+// before the drive goes.
+template <class View> QWidget* FollowSelection(const tagViewContext& context, QWidget* parent) {
+    auto* view = new View(&context.lan, parent);
+    view->Follow(MonitorHost(context, parent));
+    QObject::connect(&context.selection, &CSelectedDrive::changed, view, &View::SetMachine);
+    view->SetMachine(context.selection.Current());
+    return view;
+}
+
 // View class → builder. Keep one entry per view class, in alphabetical order.
 const std::map<std::string, CViewFactory::Builder>& Builders() {
-    static const std::map<std::string, CViewFactory::Builder> builders = {};
+    static const std::map<std::string, CViewFactory::Builder> builders = {
+        {"CFormViewHistoryAlarm", FollowSelection<CFormViewHistoryAlarm>},
+        {"CFormViewHistoryStatus", FollowSelection<CFormViewHistoryStatus>},
+        {"CFormViewRunPara", FollowSelection<CFormViewRunParam>},
+        {"CFormviewAlarm", FollowSelection<CFormviewAlarm>},
+        {"CFormviewAlarmHandle", FollowSelection<CFormviewAlarmHandle>},
+        {"CFormviewStatus", FollowSelection<CFormviewStatus>},
+        {"CFormviewUnit", FollowSelection<CFormviewUnit>},
+    };
     return builders;
 }
 

@@ -3,6 +3,7 @@
 #include "FormViewHistoryStatus.h"
 #include "FormviewAlarmHandle.h"
 #include "HistoryCsv.h"
+#include "HistoryRangeDlg.h"
 #include "ManualClock.h"
 #include "RecordFixture.h"
 #include "ShippedLanguage.h"
@@ -10,10 +11,12 @@
 #include "TreeListCtrl.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -141,6 +144,38 @@ TEST_F(FormViewHistoryAlarmTest, NewFaultRefreshesTodayAndExportWritesTheShownRo
     ASSERT_TRUE(m_view->DateBar()->ShowDate({2025, 12, 31}));
     m_view->OnFaultRecord();
     EXPECT_EQ(m_view->List()->GetItemCount(), 1);
+}
+
+TEST_F(FormViewHistoryAlarmTest, RangeExportWritesTheRecordsOfEveryDayWithTheirDates) {
+    const std::string path = m_dir / "range.csv";
+    ASSERT_TRUE(m_view->ExportRangeCsv(QString::fromStdString(path), {2025, 12, 30}, {2026, 3, 1}));
+    const std::string csv = ReadRaw(path);
+    const size_t december = csv.find("\r\n2025-12-31 01:00:00,E32,");
+    const size_t march = csv.find("\r\n2026-03-01 12:34:56,E0 E2,B2,");
+    EXPECT_NE(december, std::string::npos);
+    EXPECT_LT(december, march); // in date order
+    EXPECT_NE(csv.find("\r\n2026-03-01 13:53:20,No fault,A1,"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4); // titles and three records
+    // The shown day stays as it was.
+    EXPECT_EQ(m_view->DateBar()->Date(), (tagHistoryDate{2026, 3, 1}));
+    EXPECT_EQ(m_view->List()->GetItemCount(), 2);
+
+    // Refused ranges write nothing.
+    const std::string refused = m_dir / "refused.csv";
+    EXPECT_FALSE(
+        m_view->ExportRangeCsv(QString::fromStdString(refused), {2026, 3, 2}, {2026, 3, 1}));
+    EXPECT_FALSE(
+        m_view->ExportRangeCsv(QString::fromStdString(refused), {2025, 1, 1}, {2026, 3, 1}));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST_F(FormViewHistoryAlarmTest, RangeDialogReadsItsDatesUnderItsCaptions) {
+    CHistoryRangeDlg dialog(&m_lan, {2026, 2, 24}, {2026, 3, 1}, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Export a Date Range");
+    EXPECT_EQ(dialog.From(), (tagHistoryDate{2026, 2, 24}));
+    dialog.ToEdit()->setDate(QDate(2026, 12, 31));
+    EXPECT_EQ(dialog.To(), (tagHistoryDate{2026, 12, 31}));
+    EXPECT_EQ(dialog.ToEdit()->accessibleName(), "To:");
 }
 
 } // namespace

@@ -25,6 +25,18 @@ TEST(HistoryDateTest, AddDaysCrossesMonthAndYearEnds) {
             << c.from.nYear << "-" << c.from.nMonth << "-" << c.from.nDay << " + " << c.days;
 }
 
+TEST(HistoryDateTest, RangeHoldsBothEndsOrNothing) {
+    const auto days = CHistoryDate::Range({2025, 12, 30}, {2026, 1, 2}, 366);
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days[1], (tagHistoryDate{2025, 12, 31}));
+    EXPECT_EQ(days[2], (tagHistoryDate{2026, 1, 1}));
+    EXPECT_EQ(CHistoryDate::Range({2026, 3, 1}, {2026, 3, 1}, 366).size(), 1u);
+    EXPECT_EQ(CHistoryDate::Range({2024, 1, 1}, {2024, 12, 31}, 366).size(), 366u);
+    EXPECT_TRUE(CHistoryDate::Range({2024, 1, 1}, {2025, 1, 1}, 366).empty());  // a day too many
+    EXPECT_TRUE(CHistoryDate::Range({2026, 3, 2}, {2026, 3, 1}, 366).empty());  // inverted
+    EXPECT_TRUE(CHistoryDate::Range({2026, 2, 30}, {2026, 3, 1}, 366).empty()); // invalid
+}
+
 TEST(HistoryDateTest, DaysInMonthFollowTheCalendar) {
     EXPECT_EQ(CHistoryDate::DaysInMonth(2024, 2), 29);
     EXPECT_EQ(CHistoryDate::DaysInMonth(2026, 2), 28);

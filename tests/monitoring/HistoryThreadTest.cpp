@@ -61,4 +61,40 @@ TEST(HistoryThreadTest, RowsReadWhileFaultsAreStored) {
     CLocalClock::SetSource(nullptr);
 }
 
+// A shown day takes only the records added since its last read: the pieces add up to
+// every stored record, each once, in order.
+TEST(HistoryThreadTest, ReadsFromTheLastRowAddUpToTheStoredFaults) {
+    CManualClock clock{tagLocalTime{2026, 12, 13, 10, 0, 0, 0, 0}};
+    CLocalClock::SetSource(&clock);
+    CTempFolder dir;
+    tagConverterInfo drive = Drive();
+    CConverterFile file;
+    ASSERT_EQ(file.Open(dir.Path(), &drive), FILE_SUCCESS);
+
+    constexpr int kFaults = 200;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < kFaults; ++i)
+            file.AddFault(Values({1000 * i, 1, i}));
+        done = true;
+    });
+    std::vector<int32_t> seen;
+    auto readNew = [&] {
+        std::vector<tagValueInfo> records;
+        ASSERT_TRUE(CHistoryRows::ReadDay(file, CConverterFile::DAY_FAULT, {2026, 12, 13}, records,
+                                          static_cast<int>(seen.size())));
+        for (const tagValueInfo& record : records)
+            seen.push_back(record.nValue[2]);
+    };
+    while (!done.load())
+        readNew();
+    writer.join();
+    readNew();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kFaults));
+    for (int i = 0; i < kFaults; ++i)
+        EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+    file.Close();
+    CLocalClock::SetSource(nullptr);
+}
+
 } // namespace
