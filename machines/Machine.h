@@ -175,6 +175,8 @@ public:
     bool HexNumbering() const;
     uint16_t ModelValue() const { return m_modelValue.load(); }
     const CMachineDecoder& Data() const { return m_decoder; }
+    // The device tables of the drive's model; null when the model is not known.
+    const std::shared_ptr<const CModelData>& ModelData() const { return m_data; }
     int32_t PendingFault() const { return m_faults.PendingFault(); }
     // The monitored values, state word, fault, unit and presence words, the pending fault
     // and the connection state as one set: a fault's words and its pending code are

@@ -706,9 +706,7 @@ void CMainFrame::UpdateStatus() {
     // serial link, the drive's own status codes over UDP.
     if (keys.notice == "IDS_CMainFrame_str28") {
         const int code = int(notice & 0xFF);
-        const CResultTexts& results = CResultTexts::Instance();
-        const std::string& named =
-            machine->LinkKind() == kLinkSerial ? results.Second(code) : results.First(code);
+        const std::string& named = CResultTexts::Instance().Named(machine->LinkKind(), code);
         if (!named.empty())
             m_status[STATUS_NOTICE]->setText(Text("IDS_CMainFrame_str28") + " " +
                                              QString::fromStdString(named));

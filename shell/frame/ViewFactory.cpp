@@ -3,17 +3,27 @@
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
 #include "FormViewRunParam.h"
+#include "FormViewSelectPara.h"
 #include "FormviewAlarm.h"
 #include "FormviewAlarmHandle.h"
 #include "FormviewStatus.h"
 #include "FormviewUnit.h"
+#include "Machine.h"
+#include "MachineDefine.h"
 #include "MainFrame.h"
 #include "MessageRouter.h"
+#include "ParaViews.h"
 #include "PlaceholderView.h"
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
 #include "SelectedDrive.h"
+#include "SettingStore.h"
+#include "ShellPrompt.h"
+#include "ViewControl.h"
 
+#include <QCoreApplication>
+
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -57,6 +67,14 @@ tagMonitorHost MonitorHost(const tagViewContext& context, QWidget* parent) {
     return host;
 }
 
+// The parameter views' part of the context: their messages come through the router.
+tagParaViewContext ParaContext(const tagViewContext& c) {
+    return {&c.lan, c.machine, c.group,
+            [&router = c.router](uint32_t message, QObject* owner, ParaMessageHandler handler) {
+                router.Register(message, owner, std::move(handler));
+            }};
+}
+
 // A monitoring view of a pane: it shows the selected drive and lets go of a drive
 // before the drive goes.
 template <class View> QWidget* FollowSelection(const tagViewContext& context, QWidget* parent) {
@@ -67,14 +85,57 @@ template <class View> QWidget* FollowSelection(const tagViewContext& context, QW
     return view;
 }
 
+// The control panel of an MDI child's drive, fed with the drive's messages; a download
+// first saves the drive's set into the drive's folder of the project.
+QWidget* BuildControlView(const tagViewContext& context, QWidget* parent) {
+    CMachine* machine = context.machine;
+    if (machine == nullptr)
+        return nullptr;
+    CProjectHolder& holder = context.holder;
+    tagControlSetup setup;
+    setup.lan = const_cast<CKSLanHandle*>(&context.lan);
+    setup.driveInfo = [&holder, machine] { return holder.InfoOf(machine); };
+    setup.programFolder = QCoreApplication::applicationDirPath();
+    setup.transfer.lan = setup.lan;
+    setup.transfer.timeoutMs = static_cast<uint32_t>(context.settings.ComTimeOut()) * 2 + 100;
+    if (const auto info = holder.InfoOf(machine); info && !holder.ProjectPath().empty())
+        setup.transfer.backupFolder =
+            (std::filesystem::path(holder.ProjectPath()).parent_path() / info->strKey).string();
+    auto* view = new CViewControl(*machine, std::move(setup), parent);
+    view->Transfer().SetPrompts(
+        {CShellPrompt::RunDialog, [view](bool save, const QString& filter, const QString& suffix) {
+             return CShellPrompt::PickFile(view, save, filter, suffix);
+         }});
+    for (uint32_t message :
+         {WM_MACHINE_POLL_STORED, WM_MACHINE_LINK_STATE, WM_MACHINE_UPLOAD_STOPPED,
+          WM_MACHINE_UPLOAD_BLOCK, WM_MACHINE_NOTICE, WM_MACHINE_STATUS_ZERO})
+        context.router.Register(message, view, [view](uint32_t m, uintptr_t w, intptr_t l) {
+            view->OnMachineMessage(m, w, l);
+        });
+    return view;
+}
+
 // View class → builder. Keep one entry per view class, in alphabetical order.
 const std::map<std::string, CViewFactory::Builder>& Builders() {
     static const std::map<std::string, CViewFactory::Builder> builders = {
+        {"CFormViewSelectPara",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             CFormViewSelectPara* view = CParaViews::CreateSelectPara(ParaContext(c), parent);
+             view->SetMachine(c.selection.Current());
+             QObject::connect(&c.selection, &CSelectedDrive::changed, view,
+                              &CFormViewSelectPara::SetMachine);
+             return view;
+         }},
+        {"CFormviewParaEdit",
+         [](const tagViewContext& c, QWidget* parent) -> QWidget* {
+             return c.machine ? CParaViews::CreateParaEdit(ParaContext(c), parent) : nullptr;
+         }},
+        {"CFormviewAlarm", FollowSelection<CFormviewAlarm>},
+        {"CFormviewAlarmHandle", FollowSelection<CFormviewAlarmHandle>},
+        {"CFormViewControl", BuildControlView},
         {"CFormViewHistoryAlarm", FollowSelection<CFormViewHistoryAlarm>},
         {"CFormViewHistoryStatus", FollowSelection<CFormViewHistoryStatus>},
         {"CFormViewRunPara", FollowSelection<CFormViewRunParam>},
-        {"CFormviewAlarm", FollowSelection<CFormviewAlarm>},
-        {"CFormviewAlarmHandle", FollowSelection<CFormviewAlarmHandle>},
         {"CFormviewStatus", FollowSelection<CFormviewStatus>},
         {"CFormviewUnit", FollowSelection<CFormviewUnit>},
     };

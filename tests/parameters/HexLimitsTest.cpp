@@ -31,4 +31,15 @@ TEST(HexLimitsTest, AParameterTheModelDoesNotHoldAcceptsNothing) {
     EXPECT_FALSE(IsWithinHexLimits(model.get(), -1, 0));
 }
 
+TEST(HexLimitsTest, TheParameterIsFoundByItsNumberNotItsPosition) {
+    auto model = HexParameterModel("0", "15");
+    tagParameter& p = model->groups[5].parameters[0];
+    p.nNumber = 4; // the table skips P05.00 and lists P05.04 first
+    p.nDisplayType = kDisplayHex;
+    p.minimumText = "100";
+    p.maximumText = "200";
+    EXPECT_TRUE(IsWithinHexLimits(model.get(), 5 * 65536 + 4, 150));
+    EXPECT_FALSE(IsWithinHexLimits(model.get(), 5 * 65536 + 0, 150));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "ResultTexts.h"
 
+#include "DatabaseTypes.h"
 #include "KSLanHandle.h"
 #include "Utf8Text.h"
 
@@ -44,4 +45,8 @@ const std::string& CResultTexts::First(int code) const {
 
 const std::string& CResultTexts::Second(int code) const {
     return At(m_second, code);
+}
+
+const std::string& CResultTexts::Named(int linkKind, int code) const {
+    return linkKind == kLinkSerial ? Second(code) : First(code);
 }

@@ -19,6 +19,9 @@ public:
     void Fill(const CKSLanHandle& lan);
     const std::string& First(int code) const;
     const std::string& Second(int code) const;
+    // The text of a code a drive reported on a link of this kind (kLinkSerial: the
+    // Modbus exceptions, otherwise the drive's own codes); empty when none is known.
+    const std::string& Named(int linkKind, int code) const;
 
 private:
     std::array<std::string, kFirstSlots> m_first;

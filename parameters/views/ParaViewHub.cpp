@@ -1,0 +1,6 @@
+#include "ParaViewHub.h"
+
+CParaViewHub& CParaViewHub::Instance() {
+    static CParaViewHub hub;
+    return hub;
+}
