@@ -37,6 +37,13 @@ bool CCommuBase::SendFrame(const uint8_t* pData, int nLength) {
     return SendData(reinterpret_cast<const char*>(pData), nLength);
 }
 
+bool CCommuBase::LetWaiterRead() {
+    if (!CanWaiterRead())
+        return false;
+    m_waiterReads = true;
+    return true;
+}
+
 void CCommuBase::SetBufSize_SendNormal(int nSize) {
     std::lock_guard lock(m_lock);
     std::lock_guard slot(m_slotMutex);
@@ -54,7 +61,8 @@ bool CCommuBase::CreateThread_Base() {
     m_stop = false;
     m_stopEvent.Reset();
     if (!m_stopEvent.IsValid() ||
-        !m_recvThread.Start([this] { ThreadProc_ReceiveNormal(); }, "zor-link-recv") ||
+        (!m_waiterReads.load() &&
+         !m_recvThread.Start([this] { ThreadProc_ReceiveNormal(); }, "zor-link-recv")) ||
         !m_sendThread.Start([this] { ThreadProc_SendNormal(); }, "zor-link-send")) {
         ExitThread_Base();
         return false;

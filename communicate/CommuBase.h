@@ -22,7 +22,8 @@ inline constexpr uint32_t kSenderSerial = 0xFFFFFFFF;
 
 // The common part of the transports: a one-frame hand-over slot from the manager to
 // the send thread, a receive buffer, the send and receive threads, the link state and
-// the callbacks into the owning manager.
+// the callbacks into the owning manager. A link whose waiter reads (LetWaiterRead) has
+// no receive thread: the manager's worker reads and delivers while it waits.
 //
 // Locks: m_lock (recursive) guards the buffers, state changes, each write to the wire
 // and each delivery, so the manager's answer handlers run inside it (order: transport,
@@ -56,6 +57,16 @@ public:
     // Takes the transport lock, so never call it with a lock that answers need.
     virtual bool SendFrame(const uint8_t* pData, int nLength);
 
+    // Lets the thread that waits for the answers (a manager's worker) read them itself
+    // through AnswerFd and ReadAnswers; the link then starts no receive thread. Before
+    // Connect; false for a link that cannot be read so.
+    bool LetWaiterRead();
+    // The descriptor on which answers arrive while connected, else -1.
+    virtual int AnswerFd() const { return -1; }
+    // Reads what has arrived in one call and delivers it on the calling thread; false
+    // when the link reported readable but could not be read (it went away).
+    virtual bool ReadAnswers() { return false; }
+
     void SetBufSize_SendNormal(int nSize);
     void SetBufSize_RecvNormal(int nSize);
 
@@ -71,6 +82,8 @@ public:
     static void WaitForThreadFinish(CThreadHandle& thread);
 
 protected:
+    // Whether the link can be read by its waiter (LetWaiterRead).
+    virtual bool CanWaiterRead() const { return false; }
     virtual void ThreadProc_SendNormal() = 0;
     virtual void ThreadProc_ReceiveNormal() = 0;
 
@@ -109,6 +122,7 @@ private:
 
     std::atomic<enCommuState> m_state{COMMU_STATE_DISCONNECTED};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_waiterReads{false};
     CEventFd m_stopEvent;
 
     mutable std::mutex m_slotMutex;

@@ -166,29 +166,43 @@ void CCommuEthernetUDP::ThreadProc_ReceiveOscillo() {
 namespace {
 
 // One waiting datagram into buffer (cut to its size); its length, 0 when none.
-size_t ReceiveInto(int fd, std::vector<uint8_t>& buffer, uint32_t& sender) {
+// received tells whether a datagram (even an empty one) was taken.
+size_t ReceiveInto(int fd, std::vector<uint8_t>& buffer, uint32_t& sender, bool& received) {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&from), &fromLength);
     sender = ntohl(from.sin_addr.s_addr);
+    received = n >= 0;
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 } // namespace
 
-void CCommuEthernetUDP::ReceiveNormal() {
+int CCommuEthernetUDP::AnswerFd() const {
+    std::lock_guard lock(m_lock);
+    return IsConnected() ? m_socket : -1;
+}
+
+bool CCommuEthernetUDP::ReadAnswers() {
+    return ReceiveNormal();
+}
+
+bool CCommuEthernetUDP::ReceiveNormal() {
     std::lock_guard lock(m_lock);
     uint32_t sender = 0;
-    const size_t n = ReceiveInto(m_socket, RecvBuffer(), sender);
+    bool received = false;
+    const size_t n = ReceiveInto(m_socket, RecvBuffer(), sender, received);
     if (n > 0)
         Deliver(RecvBuffer().data(), sender, static_cast<int>(n));
+    return received;
 }
 
 void CCommuEthernetUDP::ReceiveOscillo() {
     std::lock_guard lock(m_oscilloMutex);
     uint32_t sender = 0;
-    const size_t n = ReceiveInto(m_oscilloSocket, m_oscilloBuf, sender);
+    bool received = false;
+    const size_t n = ReceiveInto(m_oscilloSocket, m_oscilloBuf, sender, received);
     if (n > 0 && m_pfnRecvOscillo)
         m_pfnRecvOscillo(m_pOwner, COMMU_TYPE_UDP, m_oscilloBuf.data(), sender,
                          static_cast<int>(n));

@@ -40,7 +40,11 @@ public:
     uint16_t GetPort() const { return m_nPort; }
     uint16_t GetOscilloPort() const { return m_nOscilloPort; }
 
+    int AnswerFd() const override;
+    bool ReadAnswers() override;
+
 protected:
+    bool CanWaiterRead() const override { return true; }
     void ThreadProc_SendNormal() override;
     void ThreadProc_ReceiveNormal() override;
 
@@ -52,7 +56,8 @@ private:
     void ThreadProc_ReceiveOscillo();
     // Waits for a datagram on fd; false on stop.
     bool WaitDatagram(int fd) const;
-    void ReceiveNormal();
+    // One datagram delivered; false when none could be taken.
+    bool ReceiveNormal();
     void ReceiveOscillo();
 
     const uint16_t m_nPort;

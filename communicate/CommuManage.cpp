@@ -54,6 +54,7 @@ CCommuManage::CCommuManage(enCommuType enType, const LinkFactory& makeLink) : m_
                                        SFunCallback_RecvOscillo});
     m_pUdp = dynamic_cast<CCommuEthernetUDP*>(m_link.get());
     m_pSerial = dynamic_cast<CCommuSerial*>(m_link.get());
+    m_wake.Watch(m_link.get());
 }
 
 CCommuManage::~CCommuManage() {
@@ -122,7 +123,10 @@ bool CCommuManage::UserAddTask(tagTaskItem task) {
         if (queued->enState == TASK_STATE_SUSPENDED || queued->enState == TASK_STATE_REMOVE)
             queued->enState = TASK_STATE_READY;
     }
-    m_wake.Notify();
+    // A task in flight holds the worker until its answer or time-out, and it looks at the
+    // queues again after either: waking it now for a new task would only cost a switch.
+    if (!InFlight())
+        m_wake.Notify();
     return true;
 }
 
@@ -374,6 +378,12 @@ void CCommuManage::UpdateCurrentTask(enTaskState enState) {
     }
     CleanCurrentTask();
     m_wake.Notify();
+}
+
+bool CCommuManage::InFlight() const {
+    const int q = m_current.enType;
+    return m_current.enState == TASK_STATE_SENT && q >= 0 && q < kQueueCount &&
+           !m_queues[q].empty() && m_queues[q].front().enState == TASK_STATE_SENT;
 }
 
 void CCommuManage::CleanCurrentTask() {

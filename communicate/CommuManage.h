@@ -2,10 +2,10 @@
 
 #include "CommuBase.h"
 #include "CommuDefine.h"
+#include "LinkWake.h"
 #include "PlatformThread.h"
 #include "SerialAnswerAssembler.h"
 #include "ThreadHandle.h"
-#include "WakeSignal.h"
 
 #include <array>
 #include <atomic>
@@ -129,6 +129,8 @@ private:
     void UnindexSorted(TaskList::iterator task);
     void RebuildSortedIndex();
     void UpdateCurrentTask(enTaskState enState);
+    // A request is out and its answer or time-out is awaited (lock held).
+    bool InFlight() const;
     void CleanCurrentTask();
 
     // Waiting for the next event, never with the lock held.
@@ -144,7 +146,7 @@ private:
     uint8_t m_result = 0;
     std::array<uint8_t, 256> m_request{};
     CSerialAnswerAssembler m_answer;
-    CWakeSignal m_wake;
+    CLinkWake m_wake; // over UDP and serial links the worker reads the answers itself
     CThreadHandle m_worker;
 
     std::unique_ptr<CCommuBase> m_link;

@@ -126,6 +126,15 @@ void CCommuSerial::ThreadProc_ReceiveNormal() {
     }
 }
 
+int CCommuSerial::AnswerFd() const {
+    std::lock_guard lock(m_lock);
+    return IsConnected() ? m_port.Fd() : -1;
+}
+
+bool CCommuSerial::ReadAnswers() {
+    return ReadAvailable() > 0;
+}
+
 size_t CCommuSerial::ReadAvailable() {
     std::lock_guard lock(m_lock);
     std::vector<uint8_t>& buffer = RecvBuffer();

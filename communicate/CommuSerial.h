@@ -27,7 +27,11 @@ public:
     // "baud,parity,data bits,stop bits", e.g. "19200,n,8,1".
     static std::string ModeString(const tagSerialInfo& info);
 
+    int AnswerFd() const override;
+    bool ReadAnswers() override;
+
 protected:
+    bool CanWaiterRead() const override { return true; }
     void ThreadProc_SendNormal() override;
     void ThreadProc_ReceiveNormal() override;
 

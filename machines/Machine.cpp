@@ -76,7 +76,7 @@ CMachine::CMachine(const tagConverterInfo& info, CConverterFile* pFile,
       m_runningText(Text(setup.pLan, "IDS_CMachine_str62", "Running")),
       m_stoppedText(Text(setup.pLan, "IDS_CMachine_str63", "Stopped")),
       m_faultText(Text(setup.pLan, "IDS_CMachine_str64", "Fault")),
-      m_decoder(m_data, m_linkKind, info.strMachineType),
+      m_positions(PositionTable(m_data.get())), m_decoder(m_data, m_linkKind, info.strMachineType),
       m_faults(m_model, m_record, m_data.get(), m_linkKind),
       m_recordClock(static_cast<uint32_t>(std::max(1, CSettingStore::Instance().SaveTime())) *
                     1000) {
@@ -480,6 +480,9 @@ bool CMachine::QueueTransfer(uint8_t func, uint32_t reg, uint32_t count, const u
         return true;
     if (m_transfers.Take(reg, count))
         m_transfers.Forget(count);
+    // The last block of a transfer refused: its answered blocks are saved now.
+    if (!TransferUnderWay() && m_groupsToSave != 0)
+        m_recordWake.Notify();
     return false;
 }
 
@@ -581,8 +584,31 @@ size_t CMachine::PendingCount() const {
     return m_transfers.PendingBlocks();
 }
 
+std::vector<int16_t> CMachine::PositionTable(const CModelData* data) {
+    std::vector<int16_t> positions(CMachineDecoder::kSlots, -1);
+    for (int group = 0; data != nullptr && group < CMachineDecoder::kGroups; ++group) {
+        // The first parameter of a number counts, as a search of the group finds it.
+        for (int position = data->ParameterCount(group) - 1; position >= 0; --position) {
+            const int number = data->Parameter(group, position)->nNumber;
+            if (number >= 0 && number < CMachineDecoder::kSlotsPerGroup)
+                positions[static_cast<size_t>(group * CMachineDecoder::kSlotsPerGroup + number)] =
+                    static_cast<int16_t>(position);
+        }
+    }
+    return positions;
+}
+
+int CMachine::ParameterPosition(int group, int number) const {
+    if (!m_data)
+        return -1;
+    if (group < 0 || group >= CMachineDecoder::kGroups || number < 0 ||
+        number >= CMachineDecoder::kSlotsPerGroup)
+        return CPollPlan::Position(*m_data, group, number);
+    return m_positions[static_cast<size_t>(group * CMachineDecoder::kSlotsPerGroup + number)];
+}
+
 std::string CMachine::ParameterText(int group, int number, uint16_t value) const {
-    const int position = m_data ? CPollPlan::Position(*m_data, group, number) : -1;
+    const int position = ParameterPosition(group, number);
     const tagParameter* parameter = position < 0 ? nullptr : m_data->Parameter(group, position);
     if (parameter == nullptr)
         return CValueText::Scaled(1, value, HexNumbering());

@@ -139,7 +139,8 @@ public:
     // The parameters of the transfer blocks queued since the transfer state was cleared.
     uint32_t TransferTotal() const { return m_transfers.Total(); }
     // One entry per parameter answered or given up since the state was cleared.
-    std::vector<tagTransferResult> TransferResults() const { return m_transfers.Results(); }
+    // The texts of the values are made here, not while the transfer runs.
+    std::vector<tagTransferResult> TransferResults() const;
     size_t TransferFailures() const { return m_transfers.FailedCount(); }
     // Drops the results and whatever of the transfer is still queued.
     void ClearTransfer();
@@ -264,6 +265,10 @@ private:
     void LoadSelection();
     // The machine list's hidden group of the model, whatever the extended mode.
     int ModelHiddenGroup() const;
+    // The position of parameter number in its group of the model (-1 when none), from a
+    // table made once instead of a search of the group for each parameter of a transfer.
+    int ParameterPosition(int group, int number) const;
+    static std::vector<int16_t> PositionTable(const CModelData* data);
     void Modify(int mode, int queue, uint16_t value, uint32_t keyFrom = 0, uint32_t keyTo = 0);
     void SetConnectState(int32_t state);
     void SetLink(int linkKind, uint32_t address);
@@ -328,6 +333,7 @@ private:
     mutable std::mutex m_textMutex;
     std::string m_stateText;
 
+    const std::vector<int16_t> m_positions; // by decoder slot
     CMachineDecoder m_decoder;
     CFaultWatch m_faults;
     std::vector<uint32_t> m_readBlocks;

@@ -332,7 +332,10 @@ void CMachine::MarkGroupsToSave(uint32_t groups) {
     if (groups == 0 || m_pFile == nullptr)
         return;
     m_groupsToSave |= groups;
-    m_recordWake.Notify();
+    // During a transfer the record thread saves only at its end, which wakes it: a wake
+    // for every answered block would cost a switch of threads per transaction.
+    if (!TransferUnderWay())
+        m_recordWake.Notify();
 }
 
 bool CMachine::SaveConfigPass() {

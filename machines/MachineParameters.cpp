@@ -198,7 +198,15 @@ void CMachine::SetResultValue(tagTransferResult& result, std::optional<uint16_t>
     if (!value && m_decoder.IsRead(result.nGroup, result.nNumber))
         value = m_decoder.ParameterValue(result.nGroup, result.nNumber);
     result.wValue = value.value_or(CMachineDecoder::kUnknown);
-    result.strText = value ? ParameterText(result.nGroup, result.nNumber, *value) : "";
+    result.bValueKnown = value.has_value();
+}
+
+std::vector<tagTransferResult> CMachine::TransferResults() const {
+    std::vector<tagTransferResult> results = m_transfers.Results();
+    for (tagTransferResult& result : results)
+        result.strText =
+            result.bValueKnown ? ParameterText(result.nGroup, result.nNumber, result.wValue) : "";
+    return results;
 }
 
 std::vector<tagTransferResult> CMachine::BlockParameters(uint32_t reg, uint32_t count,
@@ -213,8 +221,7 @@ std::vector<tagTransferResult> CMachine::BlockParameters(uint32_t reg, uint32_t 
         parameter.nNumber = slot % CMachineDecoder::kSlotsPerGroup;
         parameter.bWrite = values != nullptr;
         SetResultValue(parameter, values ? std::optional<uint16_t>(values[i]) : std::nullopt);
-        const int position =
-            m_data ? CPollPlan::Position(*m_data, parameter.nGroup, parameter.nNumber) : -1;
+        const int position = ParameterPosition(parameter.nGroup, parameter.nNumber);
         const tagParameter* definition =
             position < 0 ? nullptr : m_data->Parameter(parameter.nGroup, position);
         parameter.bSpecial = definition && definition->nSpecialMode == kSpecialModeOnDrive;

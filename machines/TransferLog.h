@@ -14,6 +14,7 @@ struct tagTransferResult {
     int nNumber = 0;
     std::string strText;      // the value read, or the value written; "" when none is known
     uint16_t wValue = 0xFFFF; // the same value raw (option parameters show their option)
+    bool bValueKnown = false; // wValue holds a value (strText is made from it)
     uint8_t byResult = 0;     // the transaction's result code; 0 when transferred
     bool bWrite = false;      // a download's write, else an upload's read
     bool bSpecial = false;    // a parameter set on the drive itself (special mode 2)

@@ -4,6 +4,7 @@
 //   UDP: manager on loopback vs. a blocking-socket ping-pong with the same drive
 //   serial: manager on a pseudo-terminal vs. a poll()-based exchange on the same kind of pty
 //   CPU: a connected idle manager, and one serving 10 cyclic tasks (period 100 ms)
+// The drives, raw clients and callers run at the manager's threads' priority.
 // Run by hand, pinned and unpinned:
 //   build-dir/tests/bench/ManagerBench [seconds]
 //   taskset -c 0 build-dir/tests/bench/ManagerBench [seconds]
@@ -12,6 +13,7 @@
 #include "FakeLink.h"
 #include "IniProfile.h"
 #include "LinkTestSupport.h"
+#include "PlatformThread.h"
 #include "TaskLog.h"
 #include "UdpPacket.h"
 
@@ -179,7 +181,7 @@ uint64_t Chained(CCommuManage& manager, uint32_t dev, double seconds) {
 class CBenchDrive {
 public:
     CBenchDrive(uint16_t port) : m_port(port), m_fd(BoundUdpSocket(kDrive, port)) {
-        m_thread = std::thread([this] {
+        m_thread = StartHighPriorityThread([this] {
             while (!m_stop) {
                 uint32_t from = 0;
                 const Bytes request = ReceiveDatagram(m_fd, &from, std::chrono::milliseconds(50));
@@ -235,7 +237,7 @@ private:
 
 // The slave side of a pty: answers every 8-byte read request of slave 1.
 std::thread PtySlave(const CPtyPair& pty, std::atomic<bool>& stop) {
-    return std::thread([&pty, &stop] {
+    return StartHighPriorityThread([&pty, &stop] {
         const Bytes answer = ModbusReadAnswer(1, {0x1234});
         size_t have = 0;
         while (!stop) {
@@ -353,6 +355,11 @@ void CpuUse(int cyclicTasks) {
 int main(int argc, char** argv) {
     if (argc > 1)
         g_seconds = std::atof(argv[1]);
+    // The drives (started as high-priority threads), the raw clients and the callers (this
+    // thread) run at the priority of the manager's threads: the comparison is then of the
+    // code, not of who waits longer behind other work on a shared machine.
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -20) != 0)
+        std::printf("priority not raised: the raw clients run at normal priority\n");
     CScratchSettings settings;
     ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", settings.Path());
     std::printf("%.1f s per measurement, in %d slices taking turns with the raw client\n",

@@ -9,6 +9,8 @@
 //      (three by default); the medians are compared.
 // Usage: MachineBench [seconds of each run, default 10] [turns, default 3] [drives, default
 //        256: one in eight on a serial line, the rest on UDP]
+//        MachineBench upload [rounds, default 9]: only the uploads (1.), with eight
+//        simulated drives
 #include "CommuAction.h"
 #include "CommuManage.h"
 #include "ConverterFile.h"
@@ -28,6 +30,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -129,28 +132,36 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The blocks sent one after the other over a plain socket; seconds of each round.
-std::vector<double> RawUdp(const std::vector<uint32_t>& blocks, uint32_t drive, uint16_t port,
-                           int rounds) {
-    const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
-    std::array<uint8_t, 256> request{};
-    std::vector<double> seconds;
-    uint32_t key = 1;
-    for (int r = 0; r < rounds; ++r) {
+// The raw client of the uploads: the blocks sent one after the other over a plain socket.
+class CRawUdp {
+public:
+    CRawUdp(uint32_t drive, uint16_t port)
+        : m_fd(linktest::BoundUdpSocket(linktest::Loopback(1), 0)), m_drive(drive), m_port(port) {}
+    ~CRawUdp() { close(m_fd); }
+    CRawUdp(const CRawUdp&) = delete;
+    CRawUdp& operator=(const CRawUdp&) = delete;
+
+    // One round; its seconds.
+    double operator()(const std::vector<uint32_t>& blocks) {
+        std::array<uint8_t, 256> request{};
         const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const size_t n =
-                BuildUdpRequest(ReadTask(drive, block >> 16, block & 0xFFFF, key++), request);
-            linktest::SendDatagram(fd, drive, port,
+                BuildUdpRequest(ReadTask(m_drive, block >> 16, block & 0xFFFF, m_key++), request);
+            linktest::SendDatagram(m_fd, m_drive, m_port,
                                    linktest::Bytes(request.begin(), request.begin() + n));
-            if (linktest::ReceiveDatagram(fd).empty())
+            if (linktest::ReceiveDatagram(m_fd).empty())
                 std::fprintf(stderr, "raw UDP: no answer\n");
         }
-        seconds.push_back(Seconds(Clock::now() - start));
+        return Seconds(Clock::now() - start);
     }
-    close(fd);
-    return seconds;
-}
+
+private:
+    int m_fd;
+    uint32_t m_drive;
+    uint16_t m_port;
+    uint32_t m_key = 1;
+};
 
 bool ReadExactly(int fd, size_t n) {
     std::array<uint8_t, 600> buffer{};
@@ -167,28 +178,58 @@ bool ReadExactly(int fd, size_t n) {
     return true;
 }
 
-std::vector<double> RawSerial(const std::vector<uint32_t>& blocks, const std::string& device,
-                              int rounds) {
-    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
-    std::array<uint8_t, 256> request{};
-    std::vector<double> seconds;
-    for (int r = 0; r < rounds; ++r) {
+// The same over a pseudo-terminal of its own, to slave 1 (a simulated VX410).
+class CRawSerial {
+public:
+    explicit CRawSerial(const std::string& device) : m_fd(open(device.c_str(), O_RDWR | O_NOCTTY)) {
+        termios t{};
+        tcgetattr(m_fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(m_fd, TCSANOW, &t);
+    }
+    ~CRawSerial() { close(m_fd); }
+    CRawSerial(const CRawSerial&) = delete;
+    CRawSerial& operator=(const CRawSerial&) = delete;
+
+    double operator()(const std::vector<uint32_t>& blocks) {
+        std::array<uint8_t, 256> request{};
         const auto start = Clock::now();
         for (uint32_t block : blocks) {
             const uint32_t count = block & 0xFFFF;
             const size_t n = BuildSerialRequest(ReadTask(1, block >> 16, count, 0), request);
-            if (write(fd, request.data(), n) != static_cast<ssize_t>(n) ||
-                !ReadExactly(fd, 5 + 2 * count))
+            if (write(m_fd, request.data(), n) != static_cast<ssize_t>(n) ||
+                !ReadExactly(m_fd, 5 + 2 * count))
                 std::fprintf(stderr, "raw serial: no answer\n");
         }
-        seconds.push_back(Seconds(Clock::now() - start));
+        return Seconds(Clock::now() - start);
     }
-    close(fd);
-    return seconds;
+
+private:
+    int m_fd;
+};
+
+// The simulated drives answer at the priority of the program's link threads, and so does
+// the raw client (this thread): the comparison is then of the program against the raw
+// client, not of who waits longer behind other work on a shared machine.
+void RaiseToLinkPriority(pid_t task) {
+    constexpr int kHighestNice = -20;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(task), kHighestNice) != 0)
+        std::fprintf(stderr, "priority of task %d not raised\n", static_cast<int>(task));
+}
+
+void RaiseSimulators() {
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(process.path() / "stat");
+        std::string pid;
+        std::string comm;
+        std::string state;
+        pid_t parent = 0;
+        if (!(stat >> pid >> comm >> state >> parent) || parent != getpid())
+            continue;
+        std::error_code ec;
+        for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", ec))
+            RaiseToLinkPriority(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    }
 }
 
 struct tagDrive {
@@ -212,43 +253,65 @@ std::unique_ptr<tagDrive> MakeDrive(const std::string& folder, const std::string
     return drive;
 }
 
-// One full upload through the machine object; seconds, or -1 when it did not finish.
-double Upload(CMachine& machine, CBenchSink& log) {
+// One full upload through the machine object; seconds, or -1 when it did not finish. With
+// saved, also the seconds until the drive file was written after it.
+double Upload(CMachine& machine, CBenchSink& log, double* saved) {
     const size_t blocks = machine.ReadBlocks().size();
     const size_t before = log.Count(WM_MACHINE_UPLOAD_BLOCK);
+    const size_t savesBefore = log.Count(WM_MACHINE_CONFIG_SAVED);
     const auto start = Clock::now();
     machine.ReadAllParameters();
     if (!log.WaitFor(WM_MACHINE_UPLOAD_BLOCK, std::nullopt, std::chrono::seconds(60),
                      before + blocks))
         return -1;
-    return Seconds(Clock::now() - start);
+    const double seconds = Seconds(Clock::now() - start);
+    if (saved != nullptr)
+        *saved = log.WaitFor(WM_MACHINE_CONFIG_SAVED, std::nullopt, std::chrono::seconds(10),
+                             savesBefore + 1)
+                     ? Seconds(Clock::now() - start)
+                     : -1;
+    return seconds;
 }
 
-// Medians over the rounds.
-void Report(const char* link, size_t blocks, const std::vector<double>& machine,
-            const std::vector<double>& noFile, const std::vector<double>& raw) {
-    const double r = Median(raw);
-    std::printf("%-6s upload: %zu transactions, medians of %zu rounds: raw %.2f ms (%.3f ms per "
-                "transaction); machine %.2f ms (ratio %.1f), without a drive file %.2f ms (ratio "
-                "%.1f)\n",
-                link, blocks, raw.size(), r * 1000, r * 1000 / static_cast<double>(blocks),
-                Median(machine) * 1000, Median(machine) / r, Median(noFile) * 1000,
-                Median(noFile) / r);
+// The rounds of one machine object and of the raw client, taking turns.
+struct tagUploadRounds {
+    std::vector<double> machine;
+    std::vector<double> raw;
+    std::vector<double> saved; // until the drive file was written, with a file
+};
+
+// Medians over the rounds; each ratio is against the raw rounds that took turns with it.
+void Report(const char* link, size_t blocks, const tagUploadRounds& withFile,
+            const tagUploadRounds& noFile) {
+    const double r = Median(withFile.raw);
+    const double rawNoFile = Median(noFile.raw);
+    std::printf("%-6s upload: %zu transactions, medians of %zu rounds taking turns with a raw "
+                "client: raw %.2f ms (%.3f ms per transaction); machine %.2f ms (ratio %.2f; drive "
+                "file written %.2f ms after the start), without a drive file %.2f ms (ratio %.2f "
+                "against raw %.2f ms)\n",
+                link, blocks, withFile.raw.size(), r * 1000, r * 1000 / static_cast<double>(blocks),
+                Median(withFile.machine) * 1000, Median(withFile.machine) / r,
+                Median(withFile.saved) * 1000, Median(noFile.machine) * 1000,
+                Median(noFile.machine) / rawNoFile, rawNoFile * 1000);
 }
 
-// Uploads of a connected drive, rounds times; seconds of each.
-template <typename Connect>
-std::vector<double> Uploads(const std::string& folder, int linkType, uint32_t address,
-                            bool withFile, CBenchSink& log, int rounds, Connect connect,
-                            std::vector<uint32_t>* blocks) {
+// Uploads of a connected drive, rounds times, each followed by a round of the raw client.
+template <typename Connect, typename Raw>
+tagUploadRounds Uploads(const std::string& folder, int linkType, uint32_t address, bool withFile,
+                        CBenchSink& log, int rounds, Connect connect, Raw& raw,
+                        std::vector<uint32_t>* blocks) {
     auto drive = MakeDrive(folder, "VX410", linkType, address, withFile ? 0 : 1, &log, withFile);
     connect(*drive->machine);
     log.WaitFor(WM_MACHINE_LINK_STATE, kMachineConnected);
     *blocks = drive->machine->ReadBlocks();
-    std::vector<double> seconds;
-    for (int r = 0; r < rounds; ++r)
-        seconds.push_back(Upload(*drive->machine, log));
-    return seconds;
+    tagUploadRounds result;
+    for (int r = 0; r < rounds; ++r) {
+        double saved = 0;
+        result.machine.push_back(Upload(*drive->machine, log, withFile ? &saved : nullptr));
+        result.saved.push_back(saved);
+        result.raw.push_back(raw(*blocks));
+    }
+    return result;
 }
 
 std::atomic<long> g_answers{0};
@@ -450,10 +513,13 @@ tagCpuRun MachineRun(const tagPlant& plant, int seconds, const std::string& fold
 }
 
 int main(int argc, char** argv) {
-    const int runSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool uploadsOnly = argc > 1 && std::string(argv[1]) == "upload";
+    const int runSeconds = argc > 1 && !uploadsOnly ? std::max(1, std::atoi(argv[1])) : 10;
     const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int driveCount = argc > 3 ? std::clamp(std::atoi(argv[3]), 8, 1000) : 256;
-    constexpr int kRounds = 9;
+    const int driveCount = uploadsOnly ? 8
+                           : argc > 3  ? std::clamp(std::atoi(argv[3]), 8, 1000)
+                                       : 256;
+    const int kRounds = uploadsOnly && argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     tagPlant plant;
     plant.serialLines = driveCount / 8 / tagPlant::kDrivesPerLine;
     plant.udpDrives = driveCount - plant.serialLines * tagPlant::kDrivesPerLine;
@@ -481,18 +547,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorsim did not start:\n%s\n", sim.Output().c_str());
         return 1;
     }
-    // Serial line 0 also serves the uploads (its drive 1 is a VX410).
+    // Serial line 0 also serves the uploads (its drive 1 is a VX410); the raw client has a
+    // line of its own with a VX410 as drive 1, so that the two can take turns.
     const int lines = std::max(1, plant.serialLines);
     std::vector<std::unique_ptr<CSimProcess>> serialSims;
-    std::string pty;
-    for (int line = 0; line < lines; ++line) {
+    for (int line = 0; line <= lines; ++line) {
+        const bool raw = line == lines;
         const std::string path =
-            (settings.Folder() / ("bench" + std::to_string(line) + ".pty")).string();
-        links.MapPort(plant.Line(line).nPort, path);
-        if (line == 0)
-            pty = path;
+            (settings.Folder() / (raw ? "raw.pty" : "bench" + std::to_string(line) + ".pty"))
+                .string();
+        if (!raw)
+            links.MapPort(plant.Line(line).nPort, path);
         std::vector<std::string> lineArgs = {"--program", ZOR_PROGRAM_FOLDER, "--serial", path};
-        for (int d = 0; d < tagPlant::kDrivesPerLine; ++d)
+        if (raw)
+            lineArgs.insert(lineArgs.end(), {"--drive", "1:VX410"});
+        for (int d = 0; d < tagPlant::kDrivesPerLine && !raw; ++d)
             lineArgs.insert(lineArgs.end(),
                             {"--drive", std::to_string(d + 1) + ":" +
                                             plant.Model(line * tagPlant::kDrivesPerLine + d)});
@@ -504,19 +573,32 @@ int main(int argc, char** argv) {
         }
     }
     CBenchSink log;
+    RaiseSimulators();
+    RaiseToLinkPriority(gettid());
 
     const auto udp = [&](CMachine& m) { m.ConnectEthernet(port, static_cast<uint16_t>(port + 1)); };
     const auto serial = [&](CMachine& m) { m.ConnectSerial(plant.Line(0)); };
     std::vector<uint32_t> blocks;
-    const auto udpFile =
-        Uploads(folder, 1, linktest::Loopback(2), true, log, kRounds, udp, &blocks);
-    const auto udpNoFile =
-        Uploads(folder, 1, linktest::Loopback(2), false, log, kRounds, udp, &blocks);
-    Report("UDP", blocks.size(), udpFile, udpNoFile,
-           RawUdp(blocks, linktest::Loopback(2), port, kRounds));
-    const auto serialFile = Uploads(folder, 3, 1, true, log, kRounds, serial, &blocks);
-    const auto serialNoFile = Uploads(folder, 3, 1, false, log, kRounds, serial, &blocks);
-    Report("serial", blocks.size(), serialFile, serialNoFile, RawSerial(blocks, pty, kRounds));
+    {
+        CRawUdp raw(linktest::Loopback(2), port);
+        const auto withFile =
+            Uploads(folder, 1, linktest::Loopback(2), true, log, kRounds, udp, raw, &blocks);
+        const auto noFile =
+            Uploads(folder, 1, linktest::Loopback(2), false, log, kRounds, udp, raw, &blocks);
+        Report("UDP", blocks.size(), withFile, noFile);
+    }
+    {
+        CRawSerial raw((settings.Folder() / "raw.pty").string());
+        const auto withFile = Uploads(folder, 3, 1, true, log, kRounds, serial, raw, &blocks);
+        const auto noFile = Uploads(folder, 3, 1, false, log, kRounds, serial, raw, &blocks);
+        Report("serial", blocks.size(), withFile, noFile);
+    }
+    if (uploadsOnly) {
+        sim.Stop();
+        for (auto& serialSim : serialSims)
+            serialSim->Stop();
+        return 0;
+    }
 
     // Raw CPU per transaction: ten-register reads, one after the other.
     const int fd = linktest::BoundUdpSocket(linktest::Loopback(1), 0);
