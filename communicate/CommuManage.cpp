@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,28 @@ int64_t ElapsedSince(uint32_t now, uint32_t then) {
 
 bool IsCyclic(int q) {
     return q == TASK_TYPE_CYCLE || q == TASK_TYPE_CYCLE_SORTED;
+}
+
+enFrameVerdict FrameVerdictOf(const tagAnswerOutcome& outcome) {
+    switch (outcome.enVerdict) {
+    case enAnswerVerdict::None:
+        return enFrameVerdict::Ignored;
+    case enAnswerVerdict::Finished:
+        return outcome.byResult > 0 && outcome.byResult < RESULT_NO_ANSWER
+                   ? enFrameVerdict::Exception
+                   : enFrameVerdict::Accepted;
+    case enAnswerVerdict::Failed:
+        break;
+    }
+    return outcome.byResult == RESULT_CHECKSUM_ERROR ? enFrameVerdict::CrcError
+                                                     : enFrameVerdict::Mismatch;
+}
+
+// The key field of an oscilloscope packet as sent: the drive numbers its packets there.
+uint32_t SequenceKeyOf(const uint8_t* pPacket) {
+    uint32_t key = 0;
+    std::memcpy(&key, pPacket + 4, sizeof key);
+    return key;
 }
 
 } // namespace
@@ -320,10 +343,15 @@ void CCommuManage::SFunCallback_RecvOscillo(void* pOwner, enCommuType, const uin
 void CCommuManage::Serial_DealWith_RecvNormal(const uint8_t* pData, int nLength) {
     std::lock_guard lock(m_lock);
     for (int i = 0; i < nLength && m_current.enState == TASK_STATE_SENT; ++i) {
+        if (m_capture->IsOpen() && m_serialReceived.size() < CSerialAnswerAssembler::kBufferSize)
+            m_serialReceived.push_back(pData[i]);
         const tagAnswerOutcome outcome =
             m_answer.Feed(pData[i], std::span<uint16_t>(m_current.wData, kTaskDataWords));
         if (outcome.enVerdict == enAnswerVerdict::Failed)
             m_link->ClearComBuf();
+        if (outcome.enVerdict != enAnswerVerdict::None)
+            CaptureReceived(m_current.nDevAddr, FrameVerdictOf(outcome), outcome.byResult,
+                            TakeSerialReceived());
         TakeAnswerOutcome(outcome);
     }
 }
@@ -331,16 +359,21 @@ void CCommuManage::Serial_DealWith_RecvNormal(const uint8_t* pData, int nLength)
 void CCommuManage::EthernetUDP_DealWith_RecvNormal(const uint8_t* pData, uint32_t nSender,
                                                    int nLength) {
     std::lock_guard lock(m_lock);
-    if (m_current.enState != TASK_STATE_SENT)
+    const std::span<const uint8_t> packet(pData, static_cast<size_t>(nLength));
+    if (m_current.enState != TASK_STATE_SENT) {
+        CaptureReceived(nSender, enFrameVerdict::Ignored, 0, packet);
         return;
-    TakeAnswerOutcome(CheckUdpAnswer(
-        m_current, nSender, std::span<const uint8_t>(pData, static_cast<size_t>(nLength)), m_result,
-        std::span<uint16_t>(m_current.wData, kTaskDataWords)));
+    }
+    const tagAnswerOutcome outcome = CheckUdpAnswer(
+        m_current, nSender, packet, m_result, std::span<uint16_t>(m_current.wData, kTaskDataWords));
+    CaptureReceived(nSender, FrameVerdictOf(outcome), outcome.byResult, packet);
+    TakeAnswerOutcome(outcome);
 }
 
 void CCommuManage::TakeAnswerOutcome(const tagAnswerOutcome& outcome) {
     if (outcome.enVerdict == enAnswerVerdict::None)
         return;
+    CountOutcome(outcome);
     m_result = outcome.byResult;
     UpdateCurrentTask(outcome.enVerdict == enAnswerVerdict::Finished ? TASK_STATE_FINISHED
                                                                      : TASK_STATE_FAILED);
@@ -352,6 +385,8 @@ void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const uint8_t* pData, uint32
         ParseOscilloPacket(std::span<const uint8_t>(pData, static_cast<size_t>(nLength)));
     if (!packet)
         return;
+    if (m_countingOn.load(std::memory_order_relaxed))
+        m_counters.For(nSender)->CountStreamPacket(SequenceKeyOf(pData));
     // Not under the manager lock: a consumer that takes its time (writing a recording)
     // must not hold up answers. Its own lock keeps a replaced consumer from being called
     // once UserSetOscilloCallBack has returned.
@@ -519,9 +554,11 @@ int CCommuManage::SendHead(std::unique_lock<CRecursiveLock>& lock, int q, tagTas
         return q;
     }
     m_result = m_type == COMMU_TYPE_SERIAL ? RESULT_ACCEPTED : RESULT_NO_ANSWER;
+    CountSend(head);
     --head.byRetry;
     m_current = head;
     const size_t length = BuildRequest(m_current);
+    CaptureSent(length);
     head.enState = TASK_STATE_SENT;
     m_current.enState = TASK_STATE_SENT;
     if (m_type == COMMU_TYPE_UDP)
@@ -553,6 +590,10 @@ int CCommuManage::ServeWaiting(std::unique_lock<CRecursiveLock>& lock, int q, ta
     if (elapsed >= head.wTimeOut) {
         head.enState = TASK_STATE_FAILED;
         m_result = RESULT_NO_ANSWER;
+        if (m_flightCounters)
+            m_flightCounters->CountFailure(RESULT_NO_ANSWER);
+        CaptureReceived(head.nDevAddr, enFrameVerdict::Timeout, RESULT_NO_ANSWER,
+                        TakeSerialReceived());
         return q;
     }
     const auto left = std::chrono::milliseconds(head.wTimeOut - elapsed);
@@ -663,4 +704,58 @@ void CCommuManage::WaitForEvent() {
 
 void CCommuManage::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
     m_wake.WaitUntil(deadline);
+}
+
+void CCommuManage::CountSend(const tagTaskItem& head) {
+    m_flightCounters = nullptr;
+    if (!m_countingOn.load(std::memory_order_relaxed))
+        return;
+    // Polling one device after another finds its entry here most of the time.
+    if (m_countersCache == nullptr || m_countersAddr != head.nDevAddr) {
+        m_countersCache = m_counters.For(head.nDevAddr).get();
+        m_countersAddr = head.nDevAddr;
+    }
+    m_flightCounters = m_countersCache;
+    m_flightCounters->CountSent(head.byRetry < head.byRetryInit);
+    m_sentAt = std::chrono::steady_clock::now();
+}
+
+void CCommuManage::CountOutcome(const tagAnswerOutcome& outcome) {
+    if (m_flightCounters == nullptr)
+        return;
+    if (outcome.enVerdict == enAnswerVerdict::Failed) {
+        m_flightCounters->CountFailure(outcome.byResult);
+        return;
+    }
+    const auto rtt = std::chrono::steady_clock::now() - m_sentAt;
+    m_flightCounters->CountAnswer(
+        outcome.byResult,
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(rtt).count()));
+}
+
+void CCommuManage::CaptureSent(size_t length) {
+    m_serialReceived.clear();
+    if (!m_capture->IsOpen() || length == 0)
+        return;
+    tagCapturedFrame frame;
+    frame.bSent = true;
+    frame.nDevAddr = m_current.nDevAddr;
+    frame.bytes.assign(m_request.begin(), m_request.begin() + static_cast<ptrdiff_t>(length));
+    m_capture->Add(std::move(frame));
+}
+
+void CCommuManage::CaptureReceived(uint32_t nDevAddr, enFrameVerdict enVerdict, uint8_t byResult,
+                                   std::span<const uint8_t> bytes) {
+    if (!m_capture->IsOpen())
+        return;
+    tagCapturedFrame frame;
+    frame.nDevAddr = nDevAddr;
+    frame.enVerdict = enVerdict;
+    frame.byResult = byResult;
+    frame.bytes.assign(bytes.begin(), bytes.end());
+    m_capture->Add(std::move(frame));
+}
+
+std::vector<uint8_t> CCommuManage::TakeSerialReceived() {
+    return std::exchange(m_serialReceived, {});
 }

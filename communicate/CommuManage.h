@@ -2,6 +2,8 @@
 
 #include "CommuBase.h"
 #include "CommuDefine.h"
+#include "FrameCapture.h"
+#include "LinkCounterTable.h"
 #include "LinkWake.h"
 #include "PlatformThread.h"
 #include "SerialAnswerAssembler.h"
@@ -15,6 +17,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <span>
+#include <vector>
 
 class CCommuEthernetUDP;
 class CCommuSerial;
@@ -74,6 +78,18 @@ public:
 
     // Milliseconds since local midnight.
     static unsigned long UserGetMillisecond();
+
+    // Link health of one device (made on first use, kept for the manager's life), and
+    // the devices counted so far. Reading never waits for the worker.
+    std::shared_ptr<CLinkCounters> UserGetCounters(uint32_t nDevAddr) {
+        return m_counters.For(nDevAddr);
+    }
+    std::vector<uint32_t> UserGetCountedDevices() const { return m_counters.Devices(); }
+    // Counting is on from construction; off, the link runs as it did without counters.
+    void UserSetCounting(bool bOn) { m_countingOn = bOn; }
+    // The frame monitor's capture of this link, closed until a monitor opens it; it
+    // outlives the manager in the hands of a monitor (no frames come any more).
+    std::shared_ptr<CFrameCapture> UserGetFrameCapture() const { return m_capture; }
 
 private:
     // A queued task with what the re-sort of queue 3 keeps of it.
@@ -137,6 +153,14 @@ private:
     void WaitForEvent();
     void WaitForEventUntil(std::chrono::steady_clock::time_point deadline);
     bool AnyTaskInState(enTaskState enState) const;
+
+    // Link health hooks, on the worker and receive threads under the manager lock.
+    void CountSend(const tagTaskItem& head);
+    void CountOutcome(const tagAnswerOutcome& outcome);
+    void CaptureSent(size_t length);
+    void CaptureReceived(uint32_t nDevAddr, enFrameVerdict enVerdict, uint8_t byResult,
+                         std::span<const uint8_t> bytes);
+    std::vector<uint8_t> TakeSerialReceived();
     bool AllQueuesEmpty() const;
 
     std::atomic<bool> m_stop{true};
@@ -161,6 +185,15 @@ private:
     int64_t m_tailOrder = 0;
     uint32_t m_lastMs = 0;
     int64_t m_dayBase = 0;
+
+    CLinkCounterTable m_counters;
+    std::atomic<bool> m_countingOn{true};
+    CLinkCounters* m_flightCounters = nullptr; // of the task in flight, none when off
+    uint32_t m_countersAddr = 0;               // device of m_countersCache
+    CLinkCounters* m_countersCache = nullptr;
+    std::chrono::steady_clock::time_point m_sentAt;
+    const std::shared_ptr<CFrameCapture> m_capture = std::make_shared<CFrameCapture>();
+    std::vector<uint8_t> m_serialReceived; // answer bytes of the request in flight, for the capture
 
     CRecursiveLock m_oscilloLock; // guards the consumer and is held while it runs
     PFN_OSCILLO_CALLBACK m_pfnOscillo = nullptr;

@@ -151,6 +151,11 @@ bool CMachine::AfterConnect(CCommuManage* manager) {
         return false;
     }
     m_pManager = manager;
+    {
+        std::lock_guard lock(m_linkHealthMutex);
+        m_linkCounters = manager->UserGetCounters(m_devAddr);
+        m_linkCapture = manager->UserGetFrameCapture();
+    }
     m_timeOuts = 0;
     // Waiting for the first good answer, which is kept (a lost drive's is not).
     if (m_state != kMachineConnected)
@@ -196,6 +201,16 @@ void CMachine::QueueModelCheck() {
 std::optional<tagModelMismatch> CMachine::ModelMismatch() const {
     std::lock_guard lock(m_modelMutex);
     return m_mismatch;
+}
+
+std::shared_ptr<CLinkCounters> CMachine::LinkCounters() const {
+    std::lock_guard lock(m_linkHealthMutex);
+    return m_linkCounters;
+}
+
+std::shared_ptr<CFrameCapture> CMachine::LinkCapture() const {
+    std::lock_guard lock(m_linkHealthMutex);
+    return m_linkCapture;
 }
 
 bool CMachine::ReleaseManager() {

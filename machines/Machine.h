@@ -22,6 +22,8 @@
 #include <vector>
 
 class CCommuManage;
+class CFrameCapture;
+class CLinkCounters;
 class CConverterFile;
 class CKSLanHandle;
 class CModelData;
@@ -162,6 +164,10 @@ public:
 
     int32_t GetConnectState() const { return m_state.load(); }
     CCommuManage* Manager() const { return m_pManager.load(); }
+    // The link health of this drive and the frame capture of its link, from the link it
+    // had last (they stay readable after the link goes); null before the first link.
+    std::shared_ptr<CLinkCounters> LinkCounters() const;
+    std::shared_ptr<CFrameCapture> LinkCapture() const;
     // Probes of a lost drive since creation, and the reconnect passes that found the
     // drive not connected with reconnecting on (whether or not they probed).
     int ReconnectAttempts() const { return m_attempts.load(); }
@@ -329,6 +335,9 @@ private:
     std::string m_faultText;
 
     std::atomic<CCommuManage*> m_pManager{nullptr};
+    mutable std::mutex m_linkHealthMutex;
+    std::shared_ptr<CLinkCounters> m_linkCounters;
+    std::shared_ptr<CFrameCapture> m_linkCapture;
     std::atomic<int32_t> m_state{-1};
     mutable std::mutex m_textMutex;
     std::string m_stateText;

@@ -38,6 +38,7 @@ enum enCommandId : int {
     ID_LANGUAGE_FIRST = 0x123,  // + position in the language list
     ID_DRIVE_SETCOMMU = 0x8101, // the drive item's context menu: link settings
     ID_VIEW_DARK = 0x8102,      // the dark palette on or off
+    ID_FRAME_MONITOR = 0x8103,  // the frame monitor window
 };
 
 // Messages of the frame itself.

@@ -93,7 +93,9 @@ const std::array<tagMenu, 5>& Menus() {
           {nullptr, 0},
           {"IDS_OPERATOR_RESETVIEW", ID_OPERATOR_RESETVIEW},
           {"IDS_SOFT_SET", ID_SOFT_SET},
-          {"IDS_PASSWORD", ID_PASSWORD}}},
+          {"IDS_PASSWORD", ID_PASSWORD},
+          {nullptr, 0},
+          {"IDS_MENU_FRAME_MONITOR", ID_FRAME_MONITOR}}},
         {"IDS_MENU_CON",
          {{"IDS_MENU_OPERATE_ADD", ID_MENU_OPERATE_ADD},
           {"IDS_MENU_OPERATE_DEL", ID_MENU_OPERATE_DEL},
@@ -156,6 +158,8 @@ const char* ViewClassOfItem(int kind) {
         return "CFormviewOsciView";
     case TREE_RUN_PARA:
         return "CFormViewDiagram";
+    case TREE_LINK:
+        return "CFormViewLink";
     default:
         return "CChildFrame";
     }
@@ -382,6 +386,20 @@ void CMainFrame::CreateStatusBar() {
         m_bottom->Activate(0);
         Dock("CFormViewPane")->show();
     });
+    statusBar()->addPermanentWidget(
+        CViewFactory::Create("CLinkHealthStatus", ViewContext(nullptr, -1, -1), QString(), this));
+}
+
+void CMainFrame::OpenFrameMonitor() {
+    QWidget* monitor = findChild<QWidget*>("CFrameMonitorWnd");
+    if (monitor == nullptr) {
+        monitor =
+            CViewFactory::Create("CFrameMonitorWnd", ViewContext(nullptr, -1, -1), QString(), this);
+        monitor->setWindowFlag(Qt::Window);
+        monitor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    monitor->show();
+    monitor->raise();
 }
 
 void CMainFrame::CreateDocks() {
@@ -455,6 +473,7 @@ void CMainFrame::RegisterCommands() {
     });
     RegisterCommand(ID_SOFT_SET, [this] { OnSettings(); });
     RegisterCommand(ID_PASSWORD, [this] { OnPassword(); });
+    RegisterCommand(ID_FRAME_MONITOR, [this] { OpenFrameMonitor(); });
     RegisterCommand(ID_APP_ABOUT, [this] { OnAbout(); });
     RegisterCommand(ID_HELP_USER, [this] { OnUserManual(); });
     RegisterCommand(ID_HELP_HELP, [this] { OnHelp(); });

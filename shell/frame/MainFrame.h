@@ -105,6 +105,7 @@ private:
     void SetExtendedMode(bool on);
     void OnSettings();
     void OnPassword();
+    void OpenFrameMonitor();
     void OnAbout();
     void OnUserManual();
     void OnHelp();

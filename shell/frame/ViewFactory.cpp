@@ -3,12 +3,15 @@
 #include "FormViewFrameOsci.h"
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
+#include "FormViewLink.h"
 #include "FormViewRunParam.h"
 #include "FormViewSelectPara.h"
 #include "FormviewAlarm.h"
 #include "FormviewAlarmHandle.h"
 #include "FormviewStatus.h"
 #include "FormviewUnit.h"
+#include "FrameMonitorWnd.h"
+#include "LinkHealthStatus.h"
 #include "Machine.h"
 #include "MachineDefine.h"
 #include "MainFrame.h"
@@ -162,10 +165,28 @@ const std::map<std::string, CViewFactory::Builder>& Builders() {
         {"CFormViewControl", BuildControlView},
         {"CFormViewHistoryAlarm", FollowSelection<CFormViewHistoryAlarm>},
         {"CFormViewHistoryStatus", FollowSelection<CFormViewHistoryStatus>},
+        {"CFormViewLink",
+         [](const tagViewContext& c, QWidget* parent) {
+             return CFormViewLink::OfMachine(c.lan, c.machine, parent);
+         }},
         {"CFormViewRunPara", FollowSelection<CFormViewRunParam>},
         {"CFormviewOsciView", BuildOsciView},
         {"CFormviewStatus", FollowSelection<CFormviewStatus>},
         {"CFormviewUnit", FollowSelection<CFormviewUnit>},
+        {"CFrameMonitorWnd",
+         [](const tagViewContext& c, QWidget* parent) {
+             const CProjectHolder& holder = c.holder;
+             return new CFrameMonitorWnd(
+                 c.lan, [&holder] { return CFrameMonitorWnd::LinksOf(holder); }, parent);
+         }},
+        {"CLinkHealthStatus",
+         [](const tagViewContext& c, QWidget* parent) {
+             auto* status = new CLinkHealthStatus(c.lan, parent);
+             QObject::connect(&c.selection, &CSelectedDrive::changed, status,
+                              &CLinkHealthStatus::SetMachine);
+             status->SetMachine(c.selection.Current());
+             return status;
+         }},
     };
     return builders;
 }

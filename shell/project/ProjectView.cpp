@@ -37,13 +37,14 @@ constexpr std::array<tagFixedItem, 4> kBeforeGroups = {{
     {"IDS_CProjectView_str1", 2, TREE_ALL_PARA},
     {"IDS_CProjectView_str2", 14, TREE_MODIFIED_PARA},
 }};
-constexpr std::array<tagFixedItem, 6> kAfterGroups = {{
+constexpr std::array<tagFixedItem, 7> kAfterGroups = {{
     {"IDS_CMainFrame_str8", 7, TREE_OSCILLO},
     {"IDS_CProjectView_str3", 8, TREE_STATUS},
     {"IDS_CMainFrame_str2", 9, TREE_ALARM},
     {"IDS_CMainFrame_str4", 10, TREE_HISTORY_STATUS},
     {"IDS_CMainFrame_str5", 11, TREE_HISTORY_ALARM},
     {"IDS_CMainFrame_str11", 13, TREE_RUN_PARA},
+    {"IDS_CProjectView_str4", 5, TREE_LINK},
 }};
 
 bool IsModelOf(const std::string& model, std::initializer_list<const char*> models) {
@@ -85,7 +86,7 @@ QIcon CProjectView::ItemIcon(int index) {
         QStyle::SP_FileDialogDetailedView, // 2 all parameters
         QStyle::SP_DirIcon,                // 3 parameter group
         QStyle::SP_FileDialogListView,     // 4 parameter selection
-        QStyle::SP_DriveNetIcon,           // 5
+        QStyle::SP_DriveNetIcon,           // 5 link
         QStyle::SP_FileDialogInfoView,     // 6 unit information
         QStyle::SP_MediaVolume,            // 7 oscilloscope
         QStyle::SP_FileDialogContentsView, // 8 status monitoring

@@ -25,6 +25,7 @@ enum enTreeItemKind : int {
     TREE_RUN_PARA,
     TREE_ALARM_HANDLE,
     TREE_UNIT,
+    TREE_LINK,
 };
 
 // Links a tree item to its drive and to the view it opens.

@@ -100,6 +100,23 @@ TEST_F(MachineTest, ConnectQueuesLinkCheckPollingFaultWatchAndStartUpRead) {
     EXPECT_EQ(m_provider.Link(1), nullptr);
 }
 
+TEST_F(MachineTest, LinkHealthIsTheDrivesEntryOnItsLinkAndOutlivesTheLink) {
+    CMachine& machine = Make("VX410");
+    EXPECT_EQ(machine.LinkCounters(), nullptr);
+    ASSERT_TRUE(machine.ConnectSerial(kCom1));
+    CCommuManage* manager = machine.Manager();
+    const auto counters = machine.LinkCounters();
+    EXPECT_EQ(counters, manager->UserGetCounters(kSlave));
+    EXPECT_NE(counters, manager->UserGetCounters(kSlave + 1));
+    EXPECT_EQ(machine.LinkCapture(), manager->UserGetFrameCapture());
+
+    machine.Disconnect();
+    EXPECT_EQ(machine.LinkCounters(), counters);
+    ASSERT_TRUE(machine.ConnectSerial({2, 19200, 8, 1, 'e'}));
+    EXPECT_NE(machine.LinkCounters(), counters);
+    EXPECT_EQ(machine.LinkCounters(), machine.Manager()->UserGetCounters(kSlave));
+}
+
 TEST_F(MachineTest, FailedConnectLosesTheDriveAndQueuesNothing) {
     CMachine& machine = Make("VX410");
     m_provider.refuseNext = true;

@@ -6,6 +6,7 @@
 #include "CtlSession.h"
 #include "CtlText.h"
 #include "DataFile.h"
+#include "LinkCounters.h"
 #include "LocalClock.h"
 #include "ModelData.h"
 #include "RecordText.h"
@@ -274,4 +275,82 @@ int CCtlCommands::Monitor() {
         if (!online[i])
             return kExitDrivesFailed;
     return kExitOk;
+}
+
+namespace {
+
+std::string Ms(uint64_t us) {
+    return Printf("%.3f", static_cast<double>(us) / 1000.0);
+}
+
+} // namespace
+
+int CCtlCommands::Link() {
+    m_session.Connect();
+    auto& drives = m_session.Drives();
+    std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
+    CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
+    m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
+        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
+        online[i] = drive.WaitOnline(m_options.nTimeOutMs);
+        progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str20", "on-line")
+                                     : CCtlText::Get("IDS_ZorCtl_str21", "off-line"));
+    });
+    // The figures cover the polling time alone, not the probes before it.
+    for (auto& drive : drives)
+        if (const auto counters = drive->Machine().LinkCounters())
+            counters->Reset();
+    std::this_thread::sleep_for(std::chrono::seconds(m_options.nSeconds));
+
+    static const char* const kNames[] = {
+        "sent",       "accepted",   "timeouts",       "crc_errors",  "mismatches",
+        "exceptions", "retries",    "rtt_last_ms",    "rtt_mean_ms", "rtt_p50_ms",
+        "rtt_p95_ms", "rtt_p99_ms", "stream_packets", "stream_lost"};
+    if (!m_options.bJson) {
+        m_out << "drive,link,address,state";
+        for (const char* name : kNames)
+            m_out << "," << name;
+        m_out << "\n";
+    }
+    std::vector<std::string> json;
+    int exitCode = kExitOk;
+    for (size_t i = 0; i < drives.size(); ++i) {
+        CCtlDrive& d = *drives[i];
+        const auto counters = d.Machine().LinkCounters();
+        const tagLinkFigures f = counters ? counters->Snapshot() : tagLinkFigures{};
+        const std::string values[] = {std::to_string(f.nSent),
+                                      std::to_string(f.nAccepted),
+                                      std::to_string(f.nTimeouts),
+                                      std::to_string(f.nCrcErrors),
+                                      std::to_string(f.nMismatches),
+                                      std::to_string(f.nExceptions),
+                                      std::to_string(f.nRetries),
+                                      Ms(f.nRttLastUs),
+                                      Ms(f.nRttMeanUs),
+                                      Ms(f.nRttP50Us),
+                                      Ms(f.nRttP95Us),
+                                      Ms(f.nRttP99Us),
+                                      std::to_string(f.nStreamPackets),
+                                      std::to_string(f.nStreamLost)};
+        if (!online[i])
+            exitCode = kExitDrivesFailed;
+        const std::string state = online[i] ? "on-line" : "off-line";
+        if (m_options.bJson) {
+            std::vector<std::pair<std::string, std::string>> fields = {
+                {"drive", CCtlOutput::Json(d.Name())},
+                {"link", CCtlOutput::Json(d.LinkText())},
+                {"address", CCtlOutput::Json(d.AddressText())},
+                {"online", online[i] ? "true" : "false"}};
+            for (size_t k = 0; k < std::size(kNames); ++k)
+                fields.push_back({kNames[k], values[k]});
+            json.push_back(CCtlOutput::JsonObject(fields));
+            continue;
+        }
+        std::vector<std::string> row = {d.Name(), d.LinkText(), d.AddressText(), state};
+        row.insert(row.end(), std::begin(values), std::end(values));
+        m_out << CCtlOutput::CsvRow(row) << "\n";
+    }
+    if (m_options.bJson)
+        m_out << CCtlOutput::JsonArray(json) << "\n";
+    return exitCode;
 }

@@ -7,7 +7,7 @@
 
 class CCtlSession;
 
-// The commands that read: list, faults and monitor. Each returns zorctl's exit code;
+// The commands that read: list, faults, monitor and link. Each returns zorctl's exit code;
 // results go to out, progress and errors to standard error.
 class CCtlCommands {
 public:
@@ -17,6 +17,7 @@ public:
     int List();
     int Faults();
     int Monitor();
+    int Link();
 
 private:
     CCtlSession& m_session;

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::array kCommands = {"list", "upload", "download", "compare", "faults", "monitor"};
+constexpr std::array kCommands = {"list",   "upload",  "download", "compare",
+                                  "faults", "monitor", "link"};
 
 bool ParseNumber(const std::string& text, int low, int& value) {
     char* end = nullptr;
@@ -39,6 +40,8 @@ bool Allowed(const std::string& option, const std::string& command) {
         return command == "faults";
     if (option == "--interval" || option == "--count")
         return command == "monitor";
+    if (option == "--seconds")
+        return command == "link";
     return true;
 }
 
@@ -76,7 +79,8 @@ bool CCtlOptions::Parse(const std::vector<std::string>& args, std::string& error
                                      {"--to", &CCtlOptions::to}};
     static const tagNumber kNumbers[] = {{"--interval", &CCtlOptions::nIntervalMs, 10},
                                          {"--count", &CCtlOptions::nCount, 1},
-                                         {"--timeout", &CCtlOptions::nTimeOutMs, 10}};
+                                         {"--timeout", &CCtlOptions::nTimeOutMs, 10},
+                                         {"--seconds", &CCtlOptions::nSeconds, 1}};
     std::vector<std::string> positional;
     std::vector<std::string> given; // options, checked against the command at the end
     for (size_t i = 0; i < args.size(); ++i) {
@@ -211,6 +215,7 @@ COMMANDS
   compare    the parameters that differ between drives, a file or the defaults
   faults     fault and alarm-handling records of the drives' record files
   monitor    the run parameters of the drives as CSV rows
+  link       the link counters of each drive after polling for a while
 
   zorctl COMMAND --help shows the manual page of a command.
 )"},
@@ -305,6 +310,23 @@ DESCRIPTION
   "time,drive,parameter,value,unit" (with --json one JSON object per drive and
   sample, one per line). --count N stops after N samples; without it monitor runs
   until interrupted.
+)"},
+    {"link", R"(NAME
+  zorctl link - the health of each drive's link
+
+SYNOPSIS
+  zorctl link PROJECT.ipj [--seconds N] [--drive NAME]... [--json]
+
+DESCRIPTION
+  Probes the drives, lets them poll as the program does for N seconds (default 5)
+  and prints the counters of that time per drive: requests sent, answers accepted,
+  time-outs, checksum errors, mismatched answers, exception answers, retries, the
+  round trip (last, mean, 50th, 95th and 99th percentile, milliseconds; the
+  percentiles are the upper edges of quarter-octave buckets) and the oscilloscope
+  packets received and lost. Output: CSV "drive,link,address,state,sent,accepted,
+  timeouts,crc_errors,mismatches,exceptions,retries,rtt_last_ms,rtt_mean_ms,
+  rtt_p50_ms,rtt_p95_ms,rtt_p99_ms,stream_packets,stream_lost", or a JSON array.
+  An off-line drive makes the exit status 1.
 )"},
 };
 

@@ -27,6 +27,7 @@ struct CCtlOptions {
     int nIntervalMs = 1000; // monitor
     int nCount = 0;         // monitor: 0 runs until interrupted
     int nTimeOutMs = 3000;  // how long a drive may take to answer first
+    int nSeconds = 5;       // link: how long the drives are polled
 
     // False with the reason for bad usage.
     bool Parse(const std::vector<std::string>& args, std::string& error);

@@ -34,6 +34,8 @@ int RunCommand(CCtlSession& session, const CCtlOptions& options) {
         return reading.Faults();
     if (options.command == "monitor")
         return reading.Monitor();
+    if (options.command == "link")
+        return reading.Link();
     if (options.command == "upload")
         return moving.Upload();
     if (options.command == "compare")

@@ -4,14 +4,17 @@
 //   UDP: manager on loopback vs. a blocking-socket ping-pong with the same drive
 //   serial: manager on a pseudo-terminal vs. a poll()-based exchange on the same kind of pty
 //   CPU: a connected idle manager, and one serving 10 cyclic tasks (period 100 ms)
+//   link health: the same manager with its counters off, on with the frame capture
+//   closed, and on with the capture open and read as the frame monitor reads it
 // The drives, raw clients and callers run at the manager's threads' priority.
 // Run by hand, pinned and unpinned:
-//   build-dir/tests/bench/ManagerBench [seconds]
-//   taskset -c 0 build-dir/tests/bench/ManagerBench [seconds]
+//   build-dir/tests/bench/ManagerBench [seconds] [health]
+//   taskset -c 0 build-dir/tests/bench/ManagerBench [seconds] [health]
 
 #include "CommuManage.h"
 #include "FakeLink.h"
 #include "IniProfile.h"
+#include "LinkCounters.h"
 #include "LinkTestSupport.h"
 #include "PlatformThread.h"
 #include "TaskLog.h"
@@ -23,7 +26,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <poll.h>
+#include <string>
 #include <sys/resource.h>
 #include <termios.h>
 #include <thread>
@@ -327,6 +332,129 @@ void CompareSerial(const CScratchSettings& settings) {
     slave.join();
 }
 
+// The frame monitor's reading: the frames since the last read, four times a second.
+class CMonitorReader {
+public:
+    explicit CMonitorReader(std::shared_ptr<CFrameCapture> capture)
+        : m_capture(std::move(capture)) {
+        m_capture->Open();
+        m_thread = std::thread([this] {
+            uint64_t seq = 0;
+            while (!m_stop) {
+                const auto frames = m_capture->Since(seq);
+                if (!frames.empty())
+                    seq = frames.back().nSeq;
+                m_wake.WaitFor(std::chrono::milliseconds(250));
+            }
+        });
+    }
+    ~CMonitorReader() {
+        m_stop = true;
+        m_wake.Notify();
+        m_thread.join();
+        m_capture->Close();
+    }
+
+private:
+    std::shared_ptr<CFrameCapture> m_capture;
+    std::atomic<bool> m_stop{false};
+    CWakeSignal m_wake;
+    std::thread m_thread;
+};
+
+// CPU nanoseconds per transaction of what the manager's hooks do for one request and its
+// answer: the counters alone, and with the capture open (a frame each way), in a loop
+// that nothing else disturbs; a figure to hold against the CPU per transaction.
+std::pair<double, double> HookCost(size_t requestBytes, size_t answerBytes) {
+    constexpr int kRounds = 200000;
+    CLinkCounters counters;
+    CFrameCapture capture;
+    double ns[2] = {0, 0};
+    for (int open = 0; open < 2; ++open) {
+        if (open)
+            capture.Open();
+        const std::vector<uint8_t> request(requestBytes, 1), answer(answerBytes, 2);
+        const double cpu0 = ProcessCpuSeconds();
+        for (int i = 0; i < kRounds; ++i) {
+            counters.CountSent(false);
+            const auto sent = Clock::now();
+            if (capture.IsOpen())
+                capture.Add({0, 0, true, 1, enFrameVerdict::Request, 0, request});
+            if (capture.IsOpen())
+                capture.Add({0, 0, false, 1, enFrameVerdict::Accepted, 0, answer});
+            const auto rtt =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent);
+            counters.CountAnswer(0, static_cast<uint64_t>(rtt.count()));
+        }
+        ns[open] = 1e9 * (ProcessCpuSeconds() - cpu0) / kRounds;
+    }
+    capture.Close();
+    return {ns[0], ns[1]};
+}
+
+// Chained transactions of one manager with its counters off, on, and on with the
+// monitor open, taking turns in slices; each against the first.
+void CompareHealth(const char* what, CCommuManage& manager, uint32_t dev) {
+    const char* names[] = {"counters off", "counters on, monitor closed",
+                           "counters on, monitor open"};
+    tagRate rates[3];
+    // Finer slices, each starting with another mode, so that neither drift nor order
+    // favours one of them.
+    constexpr int kHealthSlices = 4 * kSlices;
+    const double slice = g_seconds / kHealthSlices;
+    for (int i = 0; i < kHealthSlices; ++i) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int mode = (i + turn) % 3;
+            manager.UserSetCounting(mode > 0);
+            std::unique_ptr<CMonitorReader> monitor;
+            if (mode == 2)
+                monitor = std::make_unique<CMonitorReader>(manager.UserGetFrameCapture());
+            const auto start = Clock::now();
+            const double cpu0 = ProcessCpuSeconds();
+            rates[mode].count += Chained(manager, dev, slice);
+            rates[mode].seconds += Elapsed(start);
+            rates[mode].cpu += ProcessCpuSeconds() - cpu0;
+        }
+    }
+    manager.UserSetCounting(true);
+    for (int mode = 0; mode < 3; ++mode)
+        std::printf("%-6s %-28s %8.0f /s  ratio %.3f   CPU per transaction %.1f us\n", what,
+                    names[mode], rates[mode].PerSecond(),
+                    rates[0].PerSecond() > 0 ? rates[mode].PerSecond() / rates[0].PerSecond() : 0,
+                    rates[mode].CpuMicroseconds());
+    std::printf("%-6s (%llu failed)\n", what,
+                static_cast<unsigned long long>(g_failed.exchange(0)));
+    const bool udp = std::string(what) == "UDP";
+    const auto [closed, open] = HookCost(udp ? 24 : 8, udp ? 26 : 7);
+    const double base = 1000.0 * rates[0].CpuMicroseconds();
+    std::printf("%-6s hooks per transaction: %.0f ns with the monitor closed (%.2f %% of the "
+                "%.0f ns the manager spends), %.0f ns open (%.2f %%)\n",
+                what, closed, base > 0 ? 100.0 * closed / base : 0, base, open,
+                base > 0 ? 100.0 * open / base : 0);
+}
+
+void CompareHealthUdp() {
+    const uint16_t port = FreeUdpPort();
+    CBenchDrive drive(port);
+    CCommuManage manager(port, FreeUdpPort());
+    if (manager.UserConnect())
+        CompareHealth("UDP", manager, kDrive);
+}
+
+void CompareHealthSerial(const CScratchSettings& settings) {
+    CPtyPair pty;
+    settings.MapPort(kComPort, pty.SlavePath());
+    std::atomic<bool> stop{false};
+    std::thread slave = PtySlave(pty, stop);
+    {
+        CCommuManage manager(tagSerialInfo{kComPort, 115200, 8, 1, 'n'});
+        if (manager.UserConnect())
+            CompareHealth("pty", manager, 1);
+    }
+    stop = true;
+    slave.join();
+}
+
 // CPU of the whole process (manager, its link threads and the in-process drive) over
 // the measuring time, in percent of one core.
 void CpuUse(int cyclicTasks) {
@@ -364,9 +492,14 @@ int main(int argc, char** argv) {
     ProfileWriteString("Setting", "ETH-LOCAL-IP", "127.0.0.1", settings.Path());
     std::printf("%.1f s per measurement, in %d slices taking turns with the raw client\n",
                 g_seconds, kSlices);
-    CompareUdp();
-    CompareSerial(settings);
-    CpuUse(0);
-    CpuUse(10);
+    // "health" as the second argument runs the link health comparison alone.
+    if (argc <= 2 || std::string(argv[2]) != "health") {
+        CompareUdp();
+        CompareSerial(settings);
+        CpuUse(0);
+        CpuUse(10);
+    }
+    CompareHealthUdp();
+    CompareHealthSerial(settings);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -306,6 +307,54 @@ TEST_F(ZorctlTest, MonitorPrintsTheRunParametersOfEachSample) {
     EXPECT_GT(filled, 0u) << run.out; // values that the polling read
 }
 
+TEST_F(ZorctlTest, LinkCountsThePollingOfEachDriveAndItsLosses) {
+    // One row of counters per drive: split into cells, by drive name.
+    const auto table = [](const tagCtlRun& run) {
+        std::map<std::string, std::vector<double>> rows;
+        const auto lines = Lines(run.out);
+        EXPECT_FALSE(lines.empty());
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::vector<std::string> cells;
+            std::stringstream line(lines[i]);
+            for (std::string cell; std::getline(line, cell, ',');)
+                cells.push_back(cell);
+            EXPECT_EQ(cells.size(), 18u) << lines[i];
+            std::vector<double> numbers = {cells.at(3) == "on-line" ? 1.0 : 0.0};
+            for (size_t c = 4; c < cells.size(); ++c)
+                numbers.push_back(std::stod(cells[c]));
+            rows[cells[0]] = numbers; // [0] on-line, [1] sent, [2] accepted, [3] time-outs, ...
+        }
+        return rows;
+    };
+    const tagCtlRun run = m_plant.Run("link " + P() + " --drive pump1 --drive fan --seconds 2");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Lines(run.out)[0],
+              "drive,link,address,state,sent,accepted,timeouts,crc_errors,mismatches,"
+              "exceptions,retries,rtt_last_ms,rtt_mean_ms,rtt_p50_ms,rtt_p95_ms,"
+              "rtt_p99_ms,stream_packets,stream_lost");
+    const auto rows = table(run);
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    for (const auto& [drive, f] : rows) {
+        SCOPED_TRACE(drive);
+        EXPECT_EQ(f[0], 1.0);
+        EXPECT_GT(f[2], 0); // accepted
+        // No more than sent; a request in flight at the reset is answered after it.
+        EXPECT_LE(f[2], f[1] + 1);
+        EXPECT_EQ(f[3], 0);      // no time-outs
+        EXPECT_GT(f[9], 0);      // mean round trip
+        EXPECT_LE(f[10], f[12]); // 50th percentile up to the 99th
+    }
+
+    // A drive that answers nothing: off-line, and every request to it times out.
+    m_plant.Sim().Send("silent 2 on");
+    const tagCtlRun silent =
+        m_plant.Run("link " + P() + " --drive pump2 --seconds 2 --timeout 500 --json");
+    EXPECT_EQ(silent.code, 1) << silent.err;
+    EXPECT_EQ(Count(silent.out, "\"online\":false"), 1u) << silent.out;
+    EXPECT_EQ(Count(silent.out, "\"accepted\":0,"), 1u) << silent.out;
+    EXPECT_EQ(Count(silent.out, "\"timeouts\":0,"), 0u) << silent.out;
+}
+
 // ---- bad input ------------------------------------------------------------------------
 
 TEST(ZorctlBadInputTest, EveryRefusalHasOneLineAndExitCodeTwoAndChangesNothing) {
@@ -371,7 +420,8 @@ TEST(ZorctlBadInputTest, MessagesComeInTheProgramsLanguage) {
 
 TEST(ZorctlHelpTest, EveryCommandHasAManualPage) {
     CZorctlPlant plant;
-    for (const char* command : {"list", "upload", "download", "compare", "faults", "monitor"}) {
+    for (const char* command :
+         {"list", "upload", "download", "compare", "faults", "monitor", "link"}) {
         const tagCtlRun run = plant.Run(std::string(command) + " --help");
         EXPECT_EQ(run.code, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("NAME\n  zorctl ") + command + " - ", 0), 0u)
