@@ -16,6 +16,7 @@
 #include "Logger.h"
 #include "LoginRule.h"
 #include "MachineDefine.h"
+#include "ParaGridView.h"
 #include "PostedMessageEvent.h"
 #include "ProjectCommands.h"
 #include "ProjectHolder.h"
@@ -25,6 +26,7 @@
 #include "SettingStore.h"
 #include "SettingsLocation.h"
 #include "ShellPrompt.h"
+#include "TreeListCtrl.h"
 #include "ViewFactory.h"
 
 #include <QApplication>
@@ -491,16 +493,12 @@ void CMainFrame::RegisterCommands() {
             CShellPrompt::RunDialog(compare);
         }
     });
-    // One find dialog at a time; closing it deletes it. The parameter found selects its
-    // group in the project tree.
+    // One find dialog at a time; closing it deletes it.
     RegisterCommand(ID_FUNCCODE_FIND, [this, find = QPointer<CDlgFindCode>()]() mutable {
         if (!find)
             find = new CDlgFindCode([this] { return m_projectView->SelectedMachine(); },
-                                    [this](CMachine* drive, int group, int) {
-                                        QTreeWidgetItem* top = m_projectView->DriveItem(drive);
-                                        for (int i = 0; top && i < top->childCount(); ++i)
-                                            if (CProjectView::ItemOf(top->child(i)).nGroup == group)
-                                                m_projectView->setCurrentItem(top->child(i));
+                                    [this](CMachine* drive, int group, int number) {
+                                        RevealParameter(drive, group, number);
                                     },
                                     &m_lan, this);
         find->show();
@@ -818,6 +816,24 @@ void CMainFrame::OpenTreeItem(CMachine* machine, int kind, int group) {
     child->setProperty(kPropGroup, group);
     child->resize(560, 360);
     child->show();
+}
+
+void CMainFrame::RevealParameter(CMachine* machine, int group, int number) {
+    QTreeWidgetItem* top = m_projectView->DriveItem(machine);
+    for (int i = 0; top && i < top->childCount(); ++i) {
+        const tagMachineTreeitem item = CProjectView::ItemOf(top->child(i));
+        if (item.nKind != TREE_GROUP || item.nGroup != group)
+            continue;
+        m_projectView->setCurrentItem(top->child(i));
+        OpenTreeItem(machine, TREE_GROUP, group);
+        QMdiSubWindow* child = m_mdi->activeSubWindow();
+        if (auto* grid = child ? qobject_cast<CParaGridView*>(child->widget()) : nullptr)
+            if (HTREEITEM row = grid->RowOf(group, number)) {
+                grid->List()->SetFocusItem(row);
+                grid->List()->EnsureVisible(row);
+            }
+        return;
+    }
 }
 
 tagViewContext CMainFrame::ViewContext(CMachine* machine, int kind, int group) {

@@ -119,6 +119,8 @@ private:
     void UpdateTitle();
     void OnProjectChanged();
     void OpenTreeItem(CMachine* machine, int kind, int group);
+    // Selects a parameter's group in the project tree, opens its grid and shows its row.
+    void RevealParameter(CMachine* machine, int group, int number);
     // What a view opened by the frame gets (tagViewContext) for a drive's MDI child.
     tagViewContext ViewContext(CMachine* machine, int kind, int group);
     void CloseDriveViews(CMachine* machine);

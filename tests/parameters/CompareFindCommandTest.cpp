@@ -6,6 +6,7 @@
 #include "LinkTestSupport.h"
 #include "Machine.h"
 #include "MainFrame.h"
+#include "ParaGridView.h"
 #include "ProgramFixture.h"
 #include "ProjectAllFile.h"
 #include "ProjectHolder.h"
@@ -15,6 +16,8 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -78,7 +81,7 @@ protected:
     CMachine* m_drive = nullptr;
 };
 
-TEST_F(CompareFindCommandTest, FindSelectsTheGroupOfTheParameterFoundAndIsOpenedOnce) {
+TEST_F(CompareFindCommandTest, FindOpensTheGridOfTheParameterFoundAndIsOpenedOnce) {
     Open(false);
     Frame().OnCommand(ID_FUNCCODE_FIND);
     QPointer<CDlgFindCode> find = FindDialog();
@@ -90,6 +93,13 @@ TEST_F(CompareFindCommandTest, FindSelectsTheGroupOfTheParameterFoundAndIsOpened
     EXPECT_EQ(item.pMachine, m_drive);
     EXPECT_EQ(item.nKind, TREE_GROUP);
     EXPECT_EQ(item.nGroup, 3);
+    // The group's grid is open with the parameter's row in focus.
+    QMdiSubWindow* child = Frame().MdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    auto* grid = qobject_cast<CParaGridView*>(child->widget());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->RowOf(3, 7), nullptr);
+    EXPECT_EQ(grid->List()->GetFocusItem(), grid->RowOf(3, 7));
 
     Frame().OnCommand(ID_FUNCCODE_FIND);
     EXPECT_EQ(Frame().findChildren<CDlgFindCode*>().size(), 1);
