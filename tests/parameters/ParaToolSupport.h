@@ -37,13 +37,15 @@ inline bool LoadModel(CKSLanHandle& lan, const std::string& programFolder, const
     return loader.LoadModel(model, nullptr, &accept);
 }
 
-// A drive of the model without a link; every value is its parameter's default.
-inline std::unique_ptr<CMachine> FactoryDrive(const std::string& model, const CKSLanHandle& lan) {
+// A drive of the model without a link; every value is its parameter's default. With a
+// drive file, its history and selection are kept there.
+inline std::unique_ptr<CMachine> FactoryDrive(const std::string& model, const CKSLanHandle& lan,
+                                              CConverterFile* file = nullptr) {
     tagConverterInfo info;
     info.strMachineType = model;
     info.strKey = "drive";
     info.nLinkType = 1;
-    auto machine = std::make_unique<CMachine>(info, nullptr, tagMachineSetup{nullptr, &lan, false});
+    auto machine = std::make_unique<CMachine>(info, file, tagMachineSetup{nullptr, &lan, false});
     const auto& data = machine->ModelData();
     if (!data)
         return machine;
