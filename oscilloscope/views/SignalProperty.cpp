@@ -68,20 +68,23 @@ CSignalProperty::CSignalProperty(const CKSLanHandle* lan, tagOscChannel& channel
 }
 
 void CSignalProperty::accept() {
-    bool maxOk = false;
-    bool minOk = false;
-    const double max = m_max->text().trimmed().toDouble(&maxOk);
-    const double min = m_min->text().trimmed().toDouble(&minOk);
-    const std::optional<int32_t> rawMax =
-        maxOk ? OscRawValue(m_channel, max, m_replay) : std::nullopt;
-    const std::optional<int32_t> rawMin =
-        minOk ? OscRawValue(m_channel, min, m_replay) : std::nullopt;
-    if (!rawMax || !rawMin || *rawMin >= *rawMax) {
+    // The typed value in the channel's raw units; false when it is no number or out of range.
+    const auto raw = [this](const QLineEdit* edit, int32_t& value) {
+        bool ok = false;
+        const double typed = edit->text().trimmed().toDouble(&ok);
+        const std::optional<int32_t> converted =
+            ok ? OscRawValue(m_channel, typed, m_replay) : std::nullopt;
+        value = converted.value_or(0);
+        return converted.has_value();
+    };
+    int32_t rawMax = 0;
+    int32_t rawMin = 0;
+    if (!raw(m_max, rawMax) || !raw(m_min, rawMin) || rawMin >= rawMax) {
         ShowMessage("IDS_CSignalProperty_str3");
         return;
     }
-    m_channel.nShowMax = *rawMax;
-    m_channel.nShowMin = *rawMin;
+    m_channel.nShowMax = rawMax;
+    m_channel.nShowMin = rawMin;
     m_channel.nPenWidth = m_width->value();
     m_channel.nPenStyle = m_style->currentIndex();
     m_channel.szNote = m_note->text().toStdString();
