@@ -222,8 +222,8 @@ QStandardItem* CTreeListCtrl::EnsureCell(HTREEITEM item, int column) {
 }
 
 QStandardItem* CTreeListCtrl::NewCell(int column) const {
+    // Cells are editable by default; storing the flag again costs a value per cell.
     auto* cell = new QStandardItem;
-    cell->setEditable(true);
     cell->setTextAlignment(AlignmentOf(m_columnFormats[static_cast<size_t>(column)]));
     return cell;
 }
