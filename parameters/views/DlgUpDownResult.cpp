@@ -29,10 +29,16 @@ std::string NameOf(const CModelData* model, const tagTransferResult& result) {
 
 CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHandle,
                                    QWidget* parent)
-    : CDialogBase(0, parent), m_list(new CTreeListCtrl(this)) {
+    : CDlgUpDownResult(machine, machine.TransferResults(), {}, lanHandle, parent) {}
+
+CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine,
+                                   const std::vector<tagTransferResult>& results,
+                                   const std::vector<tagNotTaken>& notTaken,
+                                   CKSLanHandle* lanHandle, QWidget* parent)
+    : CDialogBase(0, parent), m_notTaken(notTaken), m_list(new CTreeListCtrl(this)) {
     SetLanHandlePoint(lanHandle);
     setWindowTitle(Text("IDS_DlgUpDownResult_str1"));
-    for (const tagTransferResult& r : machine.TransferResults())
+    for (const tagTransferResult& r : results)
         if (r.nStatus == 0)
             m_failed.push_back(r);
 
@@ -46,18 +52,11 @@ CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHan
     for (int c = 0; c < 6; ++c)
         m_list->InsertColumn(c, Text(titles[c]), TLCFMT_LEFT, widths[c]);
     const auto model = CModelRegistry::Instance().Find(machine.ModelName(), "");
-    for (const tagTransferResult& r : m_failed) {
-        const QString code = QString::fromStdString(
-            CValueText::CodeLabel(r.nGroup, r.nNumber, machine.HexNumbering()));
-        HTREEITEM row = m_list->InsertItem(code);
-        m_list->SetItemText(row, kColumnName, QString::fromStdString(NameOf(model.get(), r)));
-        m_list->SetItemText(row, kColumnValue, QString::fromStdString(r.strText));
-        m_list->SetItemText(
-            row, kColumnDirection,
-            Text(r.bWrite ? "IDS_DlgUpDownResult_str14" : "IDS_DlgUpDownResult_str13"));
-        m_list->SetItemText(row, kColumnResult, QString::number(r.byResult));
-        m_list->SetItemText(row, kColumnReason, Reason(r));
-    }
+    for (const tagTransferResult& r : m_failed)
+        AddRow(model.get(), machine, r, Reason(r));
+    for (const tagNotTaken& n : m_notTaken)
+        AddRow(model.get(), machine, n.written,
+               Text("IDS_DlgUpDownResult_str16").arg(QString::fromStdString(n.held.strText)));
 
     auto* ok = new QPushButton(Text("IDS_DlgUpDownResult_str15"), this);
     ok->setAccessibleName(ok->text());
@@ -70,6 +69,20 @@ CDlgUpDownResult::CDlgUpDownResult(const CMachine& machine, CKSLanHandle* lanHan
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(880, 360);
+}
+
+void CDlgUpDownResult::AddRow(const CModelData* model, const CMachine& machine,
+                              const tagTransferResult& result, const QString& reason) {
+    const QString code = QString::fromStdString(
+        CValueText::CodeLabel(result.nGroup, result.nNumber, machine.HexNumbering()));
+    HTREEITEM row = m_list->InsertItem(code);
+    m_list->SetItemText(row, kColumnName, QString::fromStdString(NameOf(model, result)));
+    m_list->SetItemText(row, kColumnValue, QString::fromStdString(result.strText));
+    m_list->SetItemText(
+        row, kColumnDirection,
+        Text(result.bWrite ? "IDS_DlgUpDownResult_str14" : "IDS_DlgUpDownResult_str13"));
+    m_list->SetItemText(row, kColumnResult, QString::number(result.byResult));
+    m_list->SetItemText(row, kColumnReason, reason);
 }
 
 QString CDlgUpDownResult::Reason(const tagTransferResult& result) const {

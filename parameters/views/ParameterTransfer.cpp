@@ -254,17 +254,33 @@ bool CParameterTransfer::WriteChosen(const std::vector<tagParameterRecord>& reco
         return false;
     }
     bool complete = RunProgress();
+    std::vector<tagTransferResult> results = m_machine.TransferResults();
     if (complete)
-        complete = RetryRefused(items);
-    return ShowFailures() && complete;
+        complete = RetryRefused(items, results);
+    std::vector<tagNotTaken> notTaken;
+    if (complete)
+        complete = ReadBack(results, notTaken);
+    return ShowFailures(results, notTaken) && complete;
 }
 
-bool CParameterTransfer::RetryRefused(const std::vector<tagDownloadItem>& items) {
+bool CParameterTransfer::ReadBack(std::vector<tagTransferResult>& results,
+                                  std::vector<tagNotTaken>& notTaken) {
+    const bool complete = ReadAll();
+    const std::vector<tagTransferResult> reads = m_machine.TransferResults();
+    for (const tagTransferResult& r : reads)
+        if (r.nStatus == 0)
+            results.push_back(r);
+    notTaken = CWriteCheck::NotTaken(results, reads);
+    return complete;
+}
+
+bool CParameterTransfer::RetryRefused(const std::vector<tagDownloadItem>& items,
+                                      std::vector<tagTransferResult>& results) {
     // A drive checks a block against the limits it holds before the block, so a block
     // whose limits another parameter of the set raises is refused whole. Written one by
     // one in order, the limit comes first and the rest follows.
     std::vector<tagDownloadItem> refused;
-    for (const tagTransferResult& r : m_machine.TransferResults()) {
+    for (const tagTransferResult& r : results) {
         if (r.nStatus != 0)
             continue;
         if (r.byResult >= RESULT_NO_ANSWER || r.byResult == RESULT_ACCEPTED)
@@ -275,11 +291,15 @@ bool CParameterTransfer::RetryRefused(const std::vector<tagDownloadItem>& items)
     }
     if (refused.empty())
         return true;
+    std::erase_if(results, [](const tagTransferResult& r) { return r.nStatus == 0; });
     m_machine.ClearTransfer();
+    bool complete = true;
     for (const tagDownloadItem& item : refused)
-        if (!m_machine.WriteParameterList({item}))
-            return false;
-    return RunProgress();
+        complete = complete && m_machine.WriteParameterList({item});
+    complete = complete && RunProgress();
+    const std::vector<tagTransferResult> again = m_machine.TransferResults();
+    results.insert(results.end(), again.begin(), again.end());
+    return complete;
 }
 
 bool CParameterTransfer::ReadAll() {
@@ -317,7 +337,12 @@ void CParameterTransfer::OnMachineMessage(uint32_t message, uintptr_t wParam, in
 }
 
 bool CParameterTransfer::ShowFailures() {
-    CDlgUpDownResult result(m_machine, m_setup.lan, m_parent);
+    return ShowFailures(m_machine.TransferResults(), {});
+}
+
+bool CParameterTransfer::ShowFailures(const std::vector<tagTransferResult>& results,
+                                      const std::vector<tagNotTaken>& notTaken) {
+    CDlgUpDownResult result(m_machine, results, notTaken, m_setup.lan, m_parent);
     const bool none = result.FailedCount() == 0;
     if (!none)
         RunDialog(result);

@@ -2,6 +2,7 @@
 
 #include "ParameterFile.h"
 #include "PollPlan.h"
+#include "WriteCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,8 +51,8 @@ public:
     // The whole upload: file type, read (when on line), save, failures. True when a file
     // was written.
     bool Upload();
-    // The whole download from a data file. True when the chosen parameters were written
-    // and every one went through.
+    // The whole download from a data file. True when the chosen parameters were written,
+    // every one went through and the drive, read back, holds what was written.
     bool Download();
     // The set as JSON: read (when on line) and saved; or opened, checked against the
     // drive's model and downloaded as a data file is.
@@ -82,8 +83,13 @@ private:
     bool ReadAll();
     bool WriteChosen(const std::vector<tagParameterRecord>& records);
     // Writes the parameters the drive refused one by one, when refusals were all that
-    // failed; true when that pass (or none) completed.
-    bool RetryRefused(const std::vector<tagDownloadItem>& items);
+    // failed; true when that pass (or none) completed. The refused entries of results
+    // give way to the outcome of that pass.
+    bool RetryRefused(const std::vector<tagDownloadItem>& items,
+                      std::vector<tagTransferResult>& results);
+    // Reads the drive back after the writes: the reads that failed join results, the
+    // accepted writes the drive does not hold go to notTaken. True when the read completed.
+    bool ReadBack(std::vector<tagTransferResult>& results, std::vector<tagNotTaken>& notTaken);
     // Runs the progress dialog over the blocks just queued; true when completed.
     bool RunProgress();
     bool SaveUpload(int fileType);
@@ -91,6 +97,8 @@ private:
     // Shows the failed parameters, when any; then forgets the transfer and drops what of
     // it is still queued. True when none failed.
     bool ShowFailures();
+    bool ShowFailures(const std::vector<tagTransferResult>& results,
+                      const std::vector<tagNotTaken>& notTaken);
     // Opens a data file of the drive's model; false after the message.
     bool OpenFile(const std::string& path, std::vector<tagParameterRecord>& records);
     // False after the message of a failed read or of another model's file.

@@ -222,10 +222,10 @@ int CCtlCommands::Faults() {
     return exitCode;
 }
 
-int CCtlCommands::Monitor() {
+std::vector<char> CCtlCommands::ProbeDrives() {
     m_session.Connect();
-    auto& drives = m_session.Drives();
-    std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
+    std::vector<char> online(m_session.Drives().size(),
+                             0); // not vector<bool>: written from several threads
     CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
     m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
         progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
@@ -233,6 +233,12 @@ int CCtlCommands::Monitor() {
         progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str20", "on-line")
                                      : CCtlText::Get("IDS_ZorCtl_str21", "off-line"));
     });
+    return online;
+}
+
+int CCtlCommands::Monitor() {
+    auto& drives = m_session.Drives();
+    const std::vector<char> online = ProbeDrives();
     if (!m_options.bJson)
         m_out << "time,drive,parameter,value,unit\n" << std::flush;
     for (int sample = 0; m_options.nCount == 0 || sample < m_options.nCount; ++sample) {
@@ -286,16 +292,8 @@ std::string Ms(uint64_t us) {
 } // namespace
 
 int CCtlCommands::Link() {
-    m_session.Connect();
     auto& drives = m_session.Drives();
-    std::vector<char> online(drives.size(), 0); // not vector<bool>: written from several threads
-    CCtlProgress progress(Names(m_session), stderr, CCtlProgress::StderrIsTerminal());
-    m_session.ForEachDrive([&](size_t i, CCtlDrive& drive) {
-        progress.Start(i, CCtlText::Get("IDS_ZorCtl_str19", "probing"), 0);
-        online[i] = drive.WaitOnline(m_options.nTimeOutMs);
-        progress.Finish(i, online[i] ? CCtlText::Get("IDS_ZorCtl_str20", "on-line")
-                                     : CCtlText::Get("IDS_ZorCtl_str21", "off-line"));
-    });
+    const std::vector<char> online = ProbeDrives();
     // The figures cover the polling time alone, not the probes before it.
     for (auto& drive : drives)
         if (const auto counters = drive->Machine().LinkCounters())

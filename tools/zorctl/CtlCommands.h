@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 class CCtlSession;
 
@@ -20,6 +21,10 @@ public:
     int Link();
 
 private:
+    // Connects every drive and waits for each to answer, showing the progress; which are
+    // on line, by the session's drive order.
+    std::vector<char> ProbeDrives();
+
     CCtlSession& m_session;
     const CCtlOptions& m_options;
     std::ostream& m_out;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(PanelPictureTest, MissingOrDamagedPicturesGiveWayToThePlainBox) {
@@ -35,6 +37,24 @@ TEST(PanelPictureTest, MissingOrDamagedPicturesGiveWayToThePlainBox) {
     EXPECT_EQ(colour(enPanelState::Running), QColor(255, 0, 255));
     EXPECT_EQ(colour(enPanelState::Fault), QColor(200, 40, 40));
     EXPECT_EQ(colour(enPanelState::Stopped), QColor(70, 110, 170));
+}
+
+TEST(PanelPictureTest, ShippedModelsHaveADistinctPictureForEveryState) {
+    const enPanelState states[] = {enPanelState::Stopped, enPanelState::Running,
+                                   enPanelState::Fault, enPanelState::Unknown};
+    for (const char* model : {"VX410", "VX7100"}) {
+        CPanelPicture picture(QString(ZOR_PROGRAM_FOLDER) + "/Pic/" + model, false);
+        std::vector<QImage> images;
+        for (enPanelState state : states) {
+            const QPixmap pixmap = picture.Picture(state);
+            ASSERT_FALSE(pixmap.isNull())
+                << model << " " << CPanelPicture::PictureName(state).toStdString();
+            images.push_back(pixmap.toImage());
+        }
+        for (size_t a = 0; a < images.size(); ++a)
+            for (size_t b = a + 1; b < images.size(); ++b)
+                EXPECT_NE(images[a], images[b]) << model << " " << a << " " << b;
+    }
 }
 
 } // namespace

@@ -173,12 +173,24 @@ int main(int argc, char** argv) {
                 CDownloadDlg choice(*machine, records, &lan);
                 SaveScreenshot(choice, run.out, "CDownloadDlg" + suffix);
 
-                // Values beyond their limits are refused: the result list.
+                // Values beyond their limits are refused, and an accepted P00.06 that the
+                // read-back finds changed did not take: the result list.
                 machine->ClearTransfer();
                 counter.m_blocks = 0;
                 machine->WriteParameterList({{0, 3, 65000}, {0, 4, 65000}});
-                Eventually([&] { return counter.m_blocks.load() >= 1; });
-                CDlgUpDownResult result(*machine, &lan);
+                machine->WriteParameterList({{0, 6, 4000}});
+                Eventually([&] { return counter.m_blocks.load() >= 2; });
+                const std::vector<tagTransferResult> results = machine->TransferResults();
+                std::vector<tagNotTaken> notTaken;
+                for (const tagTransferResult& r : results)
+                    if (r.nStatus == 1 && r.nNumber == 6) {
+                        tagTransferResult held = r;
+                        held.bWrite = false;
+                        held.wValue = 3000;
+                        held.strText = machine->ParameterText(0, 6, held.wValue);
+                        notTaken.push_back({r, held});
+                    }
+                CDlgUpDownResult result(*machine, results, notTaken, &lan);
                 SaveScreenshot(result, run.out, "CDlgUpDownResult" + suffix);
                 machine->ClearTransfer();
             }

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -117,8 +118,13 @@ protected:
             qobject_cast<QPushButton*>(type->Control(m_fileType))->click();
             return type->result();
         }
-        if (qobject_cast<CDlgProgress*>(&dialog))
-            return dialog.exec();
+        if (qobject_cast<CDlgProgress*>(&dialog)) {
+            const int answer = dialog.exec();
+            ++m_progressRuns;
+            if (m_afterProgress)
+                m_afterProgress(m_progressRuns);
+            return answer;
+        }
         if (auto* entry = qobject_cast<CDlgSetHex*>(&dialog)) {
             entry->ControlAs<QLineEdit>(CDlgSetHex::kDecimalEdit)->setText(m_entry);
             entry->accept();
@@ -126,6 +132,13 @@ protected:
         }
         if (auto* result = qobject_cast<CDlgUpDownResult*>(&dialog)) {
             m_failed = result->FailedCount();
+            m_notTaken = result->NotTakenCount();
+            CTreeListCtrl& list = result->List();
+            for (int row = 0; row < list.GetItemCount(); ++row) {
+                HTREEITEM item = list.GetItemOfRow(row);
+                m_resultRows.push_back(list.GetItemText(item, CDlgUpDownResult::kColumnCode) + " " +
+                                       list.GetItemText(item, CDlgUpDownResult::kColumnReason));
+            }
             return QDialog::Accepted;
         }
         if (auto* choice = qobject_cast<CDownloadDlg*>(&dialog)) {
@@ -186,6 +199,11 @@ protected:
     QString m_saveFile;
     QString m_openFile;
     size_t m_failed = 0;
+    size_t m_notTaken = 0;
+    QStringList m_resultRows; // code and reason of each row of the result list
+    // Runs after each progress dialog with its count, while the transfer goes on.
+    std::function<void(int)> m_afterProgress;
+    int m_progressRuns = 0;
     int m_differing = -1;
     QStringList m_untick; // codes the choice clears
     QString m_entry;      // the value typed into the set-point entry
@@ -295,7 +313,11 @@ TEST_F(PanelSimTest, DownloadWritesOnlyTheTickedParametersAndKeepsTheChoiceInThe
 
     m_openFile = m_saveFile;
     m_untick = {"P00.03"};
+    m_progressRuns = 0;
     ASSERT_TRUE(m_view->Import());
+    // Read before, written, read back; the drive holds what was written: no result list.
+    EXPECT_EQ(m_progressRuns, 3);
+    EXPECT_EQ(std::count(m_dialogs.begin(), m_dialogs.end(), "CDlgUpDownResult"), 0);
     EXPECT_EQ(m_differing, 2);
     EXPECT_EQ(ReadMaxFrequency(), 6000);
     EXPECT_EQ(ReadGroup0(6), 5000);
@@ -308,6 +330,32 @@ TEST_F(PanelSimTest, DownloadWritesOnlyTheTickedParametersAndKeepsTheChoiceInThe
         if (r.nGroup == 0 && (r.nPosition == 3 || r.nPosition == 6)) {
             EXPECT_EQ(r.bChosen, r.nPosition == 6) << r.nPosition;
         }
+}
+
+TEST_F(PanelSimTest, WrittenValueTheDriveDoesNotHoldAfterwardsIsListedAsNotTaken) {
+    ASSERT_TRUE(Connect());
+    m_saveFile = m_temp.filePath("pump1.dat");
+    ASSERT_TRUE(m_view->Export());
+    ASSERT_TRUE(m_machine->WriteParameter(6, 3000)); // P00.06
+    ASSERT_EQ(ReadGroup0(6), 3000);
+
+    // The drive accepts P00.06 = 50.00 Hz, then holds 30.00 Hz again before the read-back
+    // (another master writes it; the simulator keeps every accepted write otherwise).
+    m_progressRuns = 0;
+    m_afterProgress = [this](int run) {
+        if (run == 2) {
+            ASSERT_TRUE(m_machine->WriteParameter(6, 3000));
+            ASSERT_EQ(ReadGroup0(6), 3000);
+        }
+    };
+    m_openFile = m_saveFile;
+    EXPECT_FALSE(m_view->Import());
+    EXPECT_EQ(m_progressRuns, 3);
+    EXPECT_EQ(m_notTaken, 1u);
+    EXPECT_EQ(m_failed, 1u);
+    ASSERT_EQ(m_resultRows.size(), 1);
+    EXPECT_TRUE(m_resultRows[0].startsWith("P00.06 Did not take")) << m_resultRows[0].toStdString();
+    EXPECT_TRUE(m_resultRows[0].contains("30.00")) << m_resultRows[0].toStdString();
 }
 
 TEST_F(PanelSimTest, CsvUploadWritesHeadingThenGroupsInOrderWithOptionTexts) {

@@ -4,6 +4,9 @@
 // channels while another thread paints at 30 frames per second, against the stream
 // rate (one 64-sample block per channel per 32 ms).
 // Painting is timed in CPU seconds of the painting thread, the intake in wall time.
+// Last, the resident memory the data store takes (against its rings' raw size) and the
+// process's CPU while 20 channels stream at their own rate and the view paints every
+// 40 ms, with the trend and with the walk; both read from /proc.
 // Usage: OscTrendBench [CPU seconds per round] [rounds]
 #include "CommuDefine.h"
 #include "DatabaseTypes.h"
@@ -21,8 +24,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,6 +154,71 @@ template <typename Paint> double FramesPerSecond(double seconds, Paint paint) {
     return frames / (ThreadSeconds() - start);
 }
 
+// Resident set size of this process in bytes (VmRSS of /proc/self/status).
+int64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// User plus system CPU seconds of this process (fields 14 and 15 of /proc/self/stat).
+double ProcessCpuSeconds() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: count fields from its closing parenthesis.
+    std::size_t at = text.rfind(')');
+    if (at == std::string::npos)
+        return -1.0;
+    const char* p = text.c_str() + at + 2; // field 3
+    unsigned long long utime = 0, stime = 0;
+    for (int field = 3; field < 14; ++field)
+        p = std::strchr(p, ' ') + 1;
+    std::sscanf(p, "%llu %llu", &utime, &stime);
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Paints into its own image every `intervalMs` until `stop`, counting the frames.
+template <typename Paint>
+std::thread StartPainter(int intervalMs, std::atomic<bool>& stop, std::atomic<int>& frames,
+                         Paint paint) {
+    return std::thread([intervalMs, &stop, &frames, paint] {
+        QImage image(kWidth + 20, kHeight + 20, QImage::Format_RGB32);
+        while (!stop) {
+            const auto next = Clock::now() + std::chrono::milliseconds(intervalMs);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            paint(p);
+            p.end();
+            ++frames;
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
+
+// One stream packet: a 64-sample block for each of the 20 channels, under `key`.
+class CStreamSource {
+public:
+    explicit CStreamSource(uint32_t key) : m_packet(kOscChannels), m_key(key) {
+        for (int i = 0; i < kOscChannels; ++i)
+            m_packet[i].wChannel = static_cast<uint16_t>(i + 1);
+    }
+    // Returns the blocks the intake took.
+    int Send(COscIntake& intake) {
+        for (auto& block : m_packet)
+            for (int j = 0; j < kOscBlockSamples; ++j)
+                block.wSample[j] = static_cast<uint16_t>(m_key * 7 + j);
+        return intake.OnStreamPacket(m_drive, kOscChannels, m_key++, m_packet.data()).nTaken;
+    }
+
+private:
+    std::vector<tagEthernetOscilloBody> m_packet;
+    tagOscStreamDrive m_drive;
+    uint32_t m_key;
+};
+
 struct tagIntakeRun {
     double blocksPerSecond;
     uint64_t lost;
@@ -159,38 +231,51 @@ tagIntakeRun MeasureIntake(COscData& data, CTrend& trend, double seconds) {
     intake.SetRunning(true);
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
-    std::thread painter([&] {
-        QImage image(kWidth + 20, kHeight + 20, QImage::Format_RGB32);
-        while (!stop) {
-            const auto next = Clock::now() + std::chrono::milliseconds(33);
-            image.fill(Qt::black);
-            QPainter p(&image);
-            trend.DrawCurves(p);
-            p.end();
-            ++frames;
-            std::this_thread::sleep_until(next);
-        }
-    });
-    std::vector<tagEthernetOscilloBody> packet(kOscChannels);
-    for (int i = 0; i < kOscChannels; ++i)
-        packet[i].wChannel = static_cast<uint16_t>(i + 1);
-    tagOscStreamDrive source;
+    std::thread painter = StartPainter(33, stop, frames, [&](QPainter& p) { trend.DrawCurves(p); });
+    CStreamSource source(data.Channel(0).nLastKey + 1);
     uint64_t sent = 0;
     uint64_t taken = 0;
-    uint32_t key = data.Channel(0).nLastKey + 1;
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
-        for (auto& block : packet)
-            for (int j = 0; j < kOscBlockSamples; ++j)
-                block.wSample[j] = static_cast<uint16_t>(key * 7 + j);
-        taken += intake.OnStreamPacket(source, kOscChannels, key++, packet.data()).nTaken;
+        taken += source.Send(intake);
         sent += kOscChannels;
     }
     const std::chrono::duration<double> spent = Clock::now() - start;
     stop = true;
     painter.join();
     return {double(taken) / spent.count(), sent - taken, frames.load()};
+}
+
+struct tagScopeRun {
+    double cpuShare; // CPU seconds of the process per wall second
+    uint64_t lost;
+    int frames;
+};
+
+// The scope at work: one packet of 20 blocks every 32 ms, painting every 40 ms.
+template <typename Paint>
+tagScopeRun MeasureRunningScope(COscData& data, CTrend& trend, double seconds, Paint paint) {
+    COscIntake intake(data, trend.State());
+    intake.SetRunning(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    CStreamSource source(data.Channel(0).nLastKey + 1);
+    uint64_t sent = 0;
+    uint64_t taken = 0;
+    const double cpu0 = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    std::thread painter = StartPainter(40, stop, frames, paint);
+    for (auto next = start; next < start + std::chrono::duration<double>(seconds);) {
+        next += std::chrono::milliseconds(32);
+        taken += source.Send(intake);
+        sent += kOscChannels;
+        std::this_thread::sleep_until(next);
+    }
+    stop = true;
+    painter.join();
+    const std::chrono::duration<double> spent = Clock::now() - start;
+    return {(ProcessCpuSeconds() - cpu0) / spent.count(), sent - taken, frames.load()};
 }
 
 } // namespace
@@ -204,8 +289,10 @@ int main(int argc, char** argv) {
     tagSignalTable table;
     table.entries.resize(1);
     table.entries[0].name = "bench";
+    const int64_t residentBefore = ResidentBytes();
     COscData data;
     SetUpChannels(data, table);
+    const int64_t storeBytes = ResidentBytes() - residentBefore;
     CTrend trend(data);
     trend.SetPlotRect(0, 0, kWidth, kHeight);
     trend.State().SetNewest(kNewest, kOscRingSamples);
@@ -243,5 +330,30 @@ int main(int argc, char** argv) {
     std::printf("  %.0f blocks/s, %.0fx the stream rate of %.0f blocks/s, %llu blocks lost\n",
                 run.blocksPerSecond, run.blocksPerSecond / streamRate, streamRate,
                 static_cast<unsigned long long>(run.lost));
-    return run.lost == 0 ? 0 : 1;
+
+    const double rawMb = double(kOscRings) * kOscRingSamples * sizeof(int32_t) / 1e6;
+    std::printf("data store: %.1f MB resident, %.2fx the rings' raw %.1f MB\n", storeBytes / 1e6,
+                storeBytes / 1e6 / rawMb, rawMb);
+
+    const double scopeSeconds = std::max(2.0, 3 * seconds);
+    std::vector<QLineF> lines;
+    std::vector<QRect> strokes;
+    const tagScopeRun byTrend =
+        MeasureRunningScope(data, trend, scopeSeconds, [&](QPainter& p) { trend.DrawCurves(p); });
+    const tagScopeRun byWalk = MeasureRunningScope(data, trend, scopeSeconds, [&](QPainter& p) {
+        const tagTrendView now = trend.State().View();
+        for (int i = 0; i < kOscChannels; ++i) {
+            p.setPen(QColor(Qt::red));
+            DrawColumnsByWalk(p, data.Channel(i), now, lines, strokes);
+        }
+    });
+    std::printf("running scope, 20 channels at the stream rate, painting every 40 ms "
+                "(%.0f s each):\n",
+                scopeSeconds);
+    std::printf("  with the trend: %5.1f %% of one core (%d frames, %llu blocks lost)\n",
+                100 * byTrend.cpuShare, byTrend.frames,
+                static_cast<unsigned long long>(byTrend.lost));
+    std::printf("  with the walk:  %5.1f %% of one core (%d frames, %llu blocks lost)\n",
+                100 * byWalk.cpuShare, byWalk.frames, static_cast<unsigned long long>(byWalk.lost));
+    return run.lost + byTrend.lost + byWalk.lost == 0 ? 0 : 1;
 }
