@@ -176,6 +176,22 @@ HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM pa
     return item;
 }
 
+HTREEITEM CTreeListCtrl::InsertRow(HTREEITEM parent, const QStringList& texts, bool checked,
+                                   quintptr userValue) {
+    QStandardItem* owner = parent ? parent : m_model->invisibleRootItem();
+    HTREEITEM item = NewRow(texts.value(0), -1, userValue);
+    if (item->isCheckable())
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    QList<QStandardItem*> cells{item};
+    for (int c = 1; c < GetColumnCount(); ++c) {
+        cells << NewCell(c);
+        cells.back()->setText(texts.value(c));
+    }
+    owner->appendRow(cells);
+    RowsChanged();
+    return item;
+}
+
 bool CTreeListCtrl::DeleteItem(HTREEITEM item) {
     if (!item || item->model() != m_model)
         return false;
@@ -200,10 +216,15 @@ QStandardItem* CTreeListCtrl::EnsureCell(HTREEITEM item, int column) {
         return nullptr;
     if (QStandardItem* cell = CellAt(item, column))
         return cell;
-    auto* cell = new QStandardItem;
-    cell->setEditable(true);
-    cell->setTextAlignment(AlignmentOf(m_columnFormats[static_cast<size_t>(column)]));
+    QStandardItem* cell = NewCell(column);
     ParentOf(item)->setChild(item->row(), column, cell);
+    return cell;
+}
+
+QStandardItem* CTreeListCtrl::NewCell(int column) const {
+    // Cells are editable by default; storing the flag again costs a value per cell.
+    auto* cell = new QStandardItem;
+    cell->setTextAlignment(AlignmentOf(m_columnFormats[static_cast<size_t>(column)]));
     return cell;
 }
 

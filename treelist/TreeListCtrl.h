@@ -65,6 +65,11 @@ public:
     // Inserts before the first sibling that compare() orders after the new row.
     HTREEITEM InsertItem(const QString& text, int image, HTREEITEM parent, quintptr userValue,
                          PFNTLCOMPARE compare, quintptr param);
+    // Appends a row under parent (nullptr: top level) with a cell for every column, texts
+    // in column order (missing ones empty), built whole and added in one model change: the
+    // fast way to fill a large list. The check box is set without itemCheckChanged.
+    HTREEITEM InsertRow(HTREEITEM parent, const QStringList& texts, bool checked = false,
+                        quintptr userValue = 0);
     bool DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 
@@ -121,6 +126,7 @@ signals:
 private:
     QStandardItem* CellAt(HTREEITEM item, int column) const;
     QStandardItem* EnsureCell(HTREEITEM item, int column);
+    QStandardItem* NewCell(int column) const;
     HTREEITEM NewRow(const QString& text, int image, quintptr userValue);
     QStandardItem* ParentOf(HTREEITEM item) const;
     bool IsValidColumn(int column) const;

@@ -146,17 +146,18 @@ HTREEITEM CParaGridView::AddRow(HTREEITEM parent, int group, int position) {
     const tagParameter* p = m_machine->ModelData()->Parameter(group, position);
     if (p == nullptr || p->nNumber < 0 || p->nNumber >= CMachineDecoder::kSlotsPerGroup)
         return nullptr;
-    HTREEITEM row = m_list->InsertItem(QString(), -1, parent);
-    m_list->SetItemText(row, COL_CODE, Q(Label(group, p->nNumber)));
-    m_list->SetItemText(row, COL_NAME, Q(p->name));
-    m_list->SetItemText(row, COL_MINIMUM, Q(CParaEditRules::LimitText(*p, p->minimumText)));
-    m_list->SetItemText(row, COL_MAXIMUM, Q(CParaEditRules::LimitText(*p, p->maximumText)));
-    m_list->SetItemText(row, COL_DEFAULT, Q(CParaEditRules::LimitText(*p, p->defaultText)));
-    m_list->SetItemText(row, COL_UNIT, Q(p->shortText));
-    m_list->SetCheck(row, m_machine->IsSelected(group, p->nNumber));
+    QStringList texts(COL_COUNT);
+    texts[COL_CODE] = Q(Label(group, p->nNumber));
+    texts[COL_NAME] = Q(p->name);
+    texts[COL_VALUE] = ValueText(*p, group);
+    texts[COL_MINIMUM] = Q(CParaEditRules::LimitText(*p, p->minimumText));
+    texts[COL_MAXIMUM] = Q(CParaEditRules::LimitText(*p, p->maximumText));
+    texts[COL_DEFAULT] = Q(CParaEditRules::LimitText(*p, p->defaultText));
+    texts[COL_UNIT] = Q(p->shortText);
+    // The whole row in one model change: cell by cell, a large grid fills many times slower.
+    HTREEITEM row = m_list->InsertRow(parent, texts, m_machine->IsSelected(group, p->nNumber));
     m_rows[row] = {group, position, p->nNumber};
     m_rowBySlot[group * CMachineDecoder::kSlotsPerGroup + p->nNumber] = row;
-    ShowValue(row, *p, group);
     return row;
 }
 
@@ -178,16 +179,19 @@ const tagParameter* CParaGridView::ParameterOf(HTREEITEM row, int* group) const 
     return m_machine->ModelData()->Parameter(it->second.group, it->second.position);
 }
 
-void CParaGridView::ShowValue(HTREEITEM row, const tagParameter& parameter, int group) {
+QString CParaGridView::ValueText(const tagParameter& parameter, int group) const {
     const CMachineDecoder& data = m_machine->Data();
     const uint16_t value = data.ParameterValue(group, parameter.nNumber);
     const bool known = data.IsRead(group, parameter.nNumber) || value != CMachineDecoder::kUnknown;
     const std::string machineText =
         known ? m_machine->ParameterText(group, parameter.nNumber, value) : std::string();
-    m_list->SetItemText(row, COL_VALUE,
-                        Q(CParaEditRules::ValueText(
-                            parameter, known ? std::optional(value) : std::nullopt, machineText,
-                            m_lan ? m_lan->LoadIniString("IDS_CKELMStudioApp_str2") : "")));
+    return Q(CParaEditRules::ValueText(
+        parameter, known ? std::optional(value) : std::nullopt, machineText,
+        m_lan ? m_lan->LoadIniString("IDS_CKELMStudioApp_str2") : ""));
+}
+
+void CParaGridView::ShowValue(HTREEITEM row, const tagParameter& parameter, int group) {
+    m_list->SetItemText(row, COL_VALUE, ValueText(parameter, group));
 }
 
 void CParaGridView::OnClicked(const QModelIndex& index) {

@@ -106,6 +106,7 @@ private:
     void OnContextMenu(const QPoint& at);
     void Accept(HTREEITEM row, const std::string& text);
     void Write(HTREEITEM row, const tagParameter& parameter, uint16_t value);
+    QString ValueText(const tagParameter& parameter, int group) const;
     void ShowValue(HTREEITEM row, const tagParameter& parameter, int group);
     void OnStored(uint32_t first, uint32_t count);
     void OnNotice(intptr_t argument);

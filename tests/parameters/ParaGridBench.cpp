@@ -134,12 +134,20 @@ int main(int argc, char** argv) {
         }
         bareList.setUpdatesEnabled(true);
     };
+    const auto fillBareRows = [&bareList](const std::vector<QStringList>& rows) {
+        bareList.setUpdatesEnabled(false);
+        bareList.DeleteAllItems();
+        for (const QStringList& texts : rows)
+            bareList.InsertRow(nullptr, texts);
+        bareList.setUpdatesEnabled(true);
+    };
 
-    std::vector<double> fillGrid, fillTree, fillBareList, refreshGrid, refreshTree;
+    std::vector<double> fillGrid, fillTree, fillBareList, fillBareRowList, refreshGrid, refreshTree;
     for (int r = 0; r < rounds; ++r) {
         fillGrid.push_back(TimeMs([&] { all.Refill(); }));
         fillTree.push_back(TimeMs([&] { fillPlain(plainAll, allRows); }));
         fillBareList.push_back(TimeMs([&] { fillBare(allRows); }));
+        fillBareRowList.push_back(TimeMs([&] { fillBareRows(allRows); }));
         // New values, as a read of the group stores them (outside the timing).
         auto& decoder = const_cast<CMachineDecoder&>(machine->Data());
         for (int n = 0; n < kBenchRows; ++n)
@@ -163,6 +171,7 @@ int main(int argc, char** argv) {
     };
     line("fill all-parameters view", fillGrid, fillTree);
     line("refresh 100-row group grid", refreshGrid, refreshTree);
-    line("fill bare CTreeListCtrl, same texts", fillBareList, fillTree);
+    line("fill bare CTreeListCtrl, cell by cell", fillBareList, fillTree);
+    line("fill bare CTreeListCtrl, whole rows", fillBareRowList, fillTree);
     return 0;
 }

@@ -179,3 +179,74 @@ TEST_F(TreeListCtrlTest, InPlaceEditorsReportTheValueAndLeaveTheCell) {
 }
 
 } // namespace
+
+TEST_F(TreeListCtrlTest, AWholeRowEqualsOneBuiltCellByCell) {
+    FillGroups();
+    // The same rows added cell by cell to a twin list, to compare every cell's data with.
+    CTreeListCtrl twin;
+    twin.SetExtendedStyle(TLS_EX_CHECKBOXES);
+    twin.InsertColumn(0, "Code", TLCFMT_LEFT, 80);
+    twin.InsertColumn(1, "Name");
+    twin.InsertColumn(2, "Value", TLCFMT_RIGHT, 60);
+    const HTREEITEM twinP0 = twin.InsertItem("P00");
+    std::vector<std::pair<HTREEITEM, bool>> checks;
+    QObject::connect(&m_list, &CTreeListCtrl::itemCheckChanged,
+                     [&](HTREEITEM item, bool checked) { checks.emplace_back(item, checked); });
+    // Every role of a cell but its icon, which has no equality (both lists leave it empty).
+    const auto dataOf = [](const QModelIndex& index) {
+        auto data = index.model()->itemData(index);
+        EXPECT_TRUE(data.value(Qt::DecorationRole).value<QIcon>().isNull());
+        data.remove(Qt::DecorationRole);
+        return data;
+    };
+    const struct {
+        bool underP0;
+        QStringList texts;
+        bool checked;
+        quintptr userValue;
+    } cases[] = {
+        {true, {"P00.02", "Acceleration", "10.0"}, true, 2},
+        {true, {"P00.03"}, false, 3},                      // missing texts leave empty cells
+        {false, {"P02", "Group", "", "beyond"}, false, 7}, // a text past the columns is dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.join('|').toStdString());
+        const HTREEITEM row =
+            m_list.InsertRow(c.underP0 ? m_p0 : nullptr, c.texts, c.checked, c.userValue);
+        const HTREEITEM twinRow = twin.InsertItem(
+            c.texts.value(0), -1, c.underP0 ? twinP0 : nullptr, nullptr, c.userValue);
+        for (int col = 1; col < 3; ++col)
+            twin.SetItemText(twinRow, col, c.texts.value(col));
+        twin.SetCheck(twinRow, c.checked);
+
+        EXPECT_EQ(m_list.GetParentItem(row), c.underP0 ? m_p0 : nullptr);
+        const HTREEITEM owner = c.underP0 ? m_p0 : nullptr;
+        EXPECT_EQ(m_list.GetChildItem(owner, m_list.GetChildCount(owner) - 1), row);
+        EXPECT_EQ(m_list.GetCheck(row), c.checked);
+        EXPECT_EQ(m_list.GetItemData(row), c.userValue);
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_EQ(m_list.GetItemText(row, col), c.texts.value(col)) << col;
+            EXPECT_EQ(m_list.GetItemImageEx(row, col), -1) << col;
+            const QModelIndex ours = m_list.model()->index(row->row(), col, row->index().parent());
+            const QModelIndex theirs =
+                twin.model()->index(twinRow->row(), col, twinRow->index().parent());
+            EXPECT_EQ(dataOf(ours), dataOf(theirs)) << col;
+            EXPECT_EQ(m_list.model()->flags(ours), twin.model()->flags(theirs)) << col;
+        }
+    }
+    EXPECT_TRUE(checks.empty()); // a row starts checked without a click being reported
+    EXPECT_EQ(m_list.GetItemCount(), 8);
+    EXPECT_EQ(m_list.GetRowOfItem(m_list.GetChildItem(m_p0, 3)), 4);
+    EXPECT_EQ(m_list.GetItemOfRow(7), m_list.GetChildItem(nullptr, 2));
+
+    // Such rows take colours, edits and clicks on the check box like any other.
+    const HTREEITEM row = m_list.GetChildItem(m_p0, 2);
+    EXPECT_TRUE(m_list.SetItemBkColor(row, -1, MakeRgb(0xC2, 0xFF, 0x81)));
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(m_list.GetItemBkColor(row, col), MakeRgb(0xC2, 0xFF, 0x81)) << col;
+    EXPECT_TRUE(m_list.SetItemText(row, 2, "12.5"));
+    EXPECT_EQ(m_list.GetItemText(row, 2), "12.5");
+    EXPECT_TRUE(m_list.SetCheck(row, false));
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0], std::make_pair(row, false));
+}
